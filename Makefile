@@ -1,0 +1,54 @@
+# The front door. Every target first installs the Debian packages that it lacks.
+
+JOBS ?= $(shell nproc)
+
+NATIVE_PACKAGES := g++ cmake ninja-build libboost-filesystem-dev libboost-regex-dev rapidjson-dev \
+  nlohmann-json3-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libgtest-dev libgmock-dev
+CROSS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
+  googletest xz-utils
+WINE_PACKAGES := wine wine64
+LINT_PACKAGES := clang-format clang-tidy
+
+NATIVE_PRESETS := release asan tsan
+CROSS_PRESETS := win32 win64
+
+.NOTPARALLEL:
+.PHONY: build test sanitize lint format clean native-tools cross-tools $(NATIVE_PRESETS) \
+  $(CROSS_PRESETS)
+
+build: release win32 win64
+
+test: build
+	ctest --preset release -j $(JOBS)
+	@scripts/install-packages.sh $(WINE_PACKAGES)
+	ctest --preset win64 -j $(JOBS)
+
+sanitize: asan tsan
+	ctest --preset asan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+lint: native-tools
+	@scripts/install-packages.sh $(LINT_PACKAGES)
+	cmake --preset release
+	scripts/lint.sh
+
+format:
+	@scripts/install-packages.sh $(LINT_PACKAGES)
+	scripts/lint.sh --format
+
+clean:
+	rm -rf build
+
+$(NATIVE_PRESETS): native-tools
+$(CROSS_PRESETS): cross-tools
+$(NATIVE_PRESETS) $(CROSS_PRESETS):
+	cmake --preset $@
+	cmake --build --preset $@ -j $(JOBS)
+
+native-tools:
+	@scripts/install-packages.sh $(NATIVE_PACKAGES)
+
+cross-tools: native-tools
+	@scripts/install-packages.sh $(CROSS_PACKAGES)
+	@scripts/windows-deps.sh i686
+	@scripts/windows-deps.sh x86_64
