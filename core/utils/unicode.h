@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// A wide string holds UTF-16 units, also where `wchar_t` could hold more.
+
+/// Never fails: a surrogate without its partner becomes U+FFFD.
+std::string toUtf8(std::wstring_view wide);
+
+/// Throws `std::range_error` for anything but well-formed UTF-8.
+std::wstring toWide(std::string_view utf8);
+
+}  // namespace velmora

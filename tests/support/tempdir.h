@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmora::test {
+
+/// A new, empty folder that goes away with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The bytes of a file; empty if it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
+/// Creates or replaces a file.
+void writeFile(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace velmora::test
