@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
-#include <utility>
+
+#include "core/utils/posix/descriptor.h"
 
 namespace velmora::test {
 namespace {
@@ -17,14 +18,14 @@ constexpr int kSignalExitBase = 128;
 
 struct Pipe {
   Pipe() {
+    int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
-  }
-  Pipe(const Pipe&) = delete;
-  ~Pipe() {
-    for (const int end : ends) close(end);
+    readEnd = UniqueDescriptor(ends[0]);
+    writeEnd = UniqueDescriptor(ends[1]);
   }
 
-  int ends[2];
+  UniqueDescriptor readEnd;
+  UniqueDescriptor writeEnd;
 };
 
 }  // namespace
@@ -46,14 +47,14 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const Arguments
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, handles_->input.ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, handles_->output.ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, handles_->input.readEnd.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, handles_->output.writeEnd.get(), STDOUT_FILENO);
   const int error = posix_spawnp(&handles_->id, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::system_error(error, std::generic_category(), program);
 
   // With our copy open, the output would never end.
-  close(std::exchange(handles_->output.ends[1], -1));
+  handles_->output.writeEnd = UniqueDescriptor();
 }
 
 ChildProcess::~ChildProcess() { kill(); }
@@ -79,7 +80,8 @@ std::filesystem::path ChildProcess::thisProgram() {
 
 std::string ChildProcess::readSome() {
   char buffer[4096];
-  const ssize_t size = TEMP_FAILURE_RETRY(read(handles_->output.ends[0], buffer, sizeof buffer));
+  const ssize_t size =
+      TEMP_FAILURE_RETRY(read(handles_->output.readEnd.get(), buffer, sizeof buffer));
   return {buffer, size > 0 ? static_cast<std::size_t>(size) : 0};
 }
 
