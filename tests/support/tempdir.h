@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/filesystem/path.h"
+
 namespace velmora::test {
 
 /// A new, empty folder that goes away with everything in it.
@@ -16,6 +18,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+
+  /// The same folder as the engine names it.
+  Path enginePath() const { return Path(path_.native()); }
 
  private:
   std::filesystem::path path_;

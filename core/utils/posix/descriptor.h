@@ -25,6 +25,9 @@ class UniqueDescriptor {
   explicit operator bool() const { return descriptor_ >= 0; }
   int get() const { return descriptor_; }
 
+  /// Hands the descriptor to another owner.
+  int release() { return std::exchange(descriptor_, -1); }
+
  private:
   int descriptor_;
 };
