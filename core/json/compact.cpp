@@ -9,9 +9,12 @@
 
 #include "core/json/output.h"
 #include "core/json/reader.h"
+#include "core/logging/log.h"
 
 namespace velmora {
 namespace {
+
+constexpr char kTag[] = "json";
 
 /// The characters that have a short escape, and the letters that stand for them.
 constexpr std::string_view kShortEscaped = "\"\\\b\f\n\r\t";
@@ -132,6 +135,14 @@ CompactJson compactJson(std::string_view text, int maxDepth) {
   const char* error = rapidjson::GetParseError_En(result.Code());
   if (result.IsError()) return {{}, error, text.size() - json.size() + result.Offset()};
   return {std::move(output.text), error, 0};
+}
+
+std::optional<std::string> compactOrWarn(std::string_view text, int maxDepth, bool objectOnly) {
+  CompactJson json = compactJson(text, maxDepth);
+  if (objectOnly ? json.text.starts_with('{') : !json.text.empty()) return std::move(json.text);
+  VELMORA_LOG(Warn, kTag) << "invalid json=" << text << " parse err='" << json.error << "' at "
+                          << json.errorOffset;
+  return std::nullopt;
 }
 
 bool isPlainCompactObject(std::string_view text, int maxDepth) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct CompactJson {
 
 /// Reads any JSON value. A byte order mark is skipped, and a NUL ends the text.
 CompactJson compactJson(std::string_view text, int maxDepth);
+
+/// The text of `compactJson`; nothing, with a warning, if there is none or if, given `objectOnly`,
+/// it is not an object.
+std::optional<std::string> compactOrWarn(std::string_view text, int maxDepth, bool objectOnly);
 
 /// True only for a valid object in compact form, as nearly all events are. Many times faster than
 /// `compactJson`, which has to judge whatever fails here: this gives up on rare escapes and on all

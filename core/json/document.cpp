@@ -5,41 +5,24 @@
 #include <utility>
 
 #include "core/json/compact.h"
-#include "core/logging/log.h"
+#include "core/json/utils.h"
 
 namespace velmora {
 namespace {
 
-constexpr char kTag[] = "json";
-
 std::string_view inner(std::string_view enclosed) {
   return enclosed.substr(1, enclosed.size() - 2);
-}
-
-std::string escape(std::string_view text) {
-  std::string quoted;
-  appendJsonString(quoted, text);
-  return std::string(inner(quoted));
 }
 
 char* put(char* out, std::string_view text) { return std::ranges::copy(text, out).out; }
 
 }  // namespace
 
-std::optional<std::string> detail::compactOrWarn(std::string_view text, int maxDepth,
-                                                 bool objectOnly) {
-  CompactJson json = compactJson(text, maxDepth);
-  if (objectOnly ? json.text.starts_with('{') : !json.text.empty()) return std::move(json.text);
-  VELMORA_LOG(Warn, kTag) << "invalid json=" << text << " parse err='" << json.error << "' at "
-                          << json.errorOffset;
-  return std::nullopt;
-}
-
 std::optional<JsonDocument> JsonDocument::parse(std::string_view text, int maxDepth) {
   std::optional<JsonDocument> document(std::in_place);
   if (isPlainCompactObject(text, maxDepth)) {
     document->split(text);
-  } else if (auto compact = detail::compactOrWarn(text, maxDepth, true)) {
+  } else if (auto compact = compactOrWarn(text, maxDepth, true)) {
     document->split(document->texts_.emplace_front(std::move(*compact)));
   } else {
     document.reset();
@@ -72,16 +55,14 @@ void JsonDocument::mergeObject(std::string_view name, JsonDocument object) {
 }
 
 void JsonDocument::setString(std::string_view name, std::string_view value) {
-  std::string quoted;
-  appendJsonString(quoted, value);
   Member& to = findOrAppend(name);
-  to.value = keep(quoted);
+  to.value = keepQuoted(value);
   to.object.reset();
 }
 
 std::optional<std::string> JsonDocument::find(std::string_view name) const {
-  const std::string escaped = needsEscaping(name) ? escape(name) : std::string();
-  if (!escaped.empty()) name = escaped;
+  const std::string quoted = needsEscaping(name) ? stringToJson(name) : std::string();
+  if (!quoted.empty()) name = inner(quoted);
   const Link link = locate(name, bucketOf(name));
   if (!link) return std::nullopt;
   const Member& member = members_[link - 1];
@@ -126,7 +107,7 @@ JsonDocument::Member& JsonDocument::findOrAppend(std::string_view name, std::uin
 }
 
 JsonDocument::Member& JsonDocument::findOrAppend(std::string_view name) {
-  name = needsEscaping(name) ? keep(escape(name)) : keep(name);
+  name = inner(keepQuoted(name));
   return findOrAppend(name, bucketOf(name));
 }
 
@@ -140,15 +121,21 @@ std::uint32_t JsonDocument::bucketOf(std::string_view name) {
   return static_cast<std::uint32_t>(std::hash<std::string_view>()(name) % kBuckets);
 }
 
-std::string_view JsonDocument::keep(std::string_view text) {
+std::string_view JsonDocument::keepQuoted(std::string_view text) {
   constexpr std::size_t kBlockSize = 256;
 
+  if (needsEscaping(text)) return texts_.emplace_front(stringToJson(text));
+
   // Short texts share a block, which is never filled beyond its capacity.
-  if (texts_.empty() || texts_.front().capacity() - texts_.front().size() < text.size()) {
-    texts_.emplace_front().reserve(std::max(text.size(), kBlockSize));
+  const std::size_t needed = text.size() + 2;
+  if (texts_.empty() || texts_.front().capacity() - texts_.front().size() < needed) {
+    texts_.emplace_front().reserve(std::max(needed, kBlockSize));
   }
-  std::string& block = texts_.front().append(text);
-  return std::string_view(block).substr(block.size() - text.size());
+  std::string& block = texts_.front();
+  block += '"';
+  block += text;
+  block += '"';
+  return std::string_view(block).substr(block.size() - needed);
 }
 
 std::size_t JsonDocument::size() const {

@@ -71,7 +71,7 @@ class JsonDocument {
   Member& findOrAppend(std::string_view name);
   static std::unique_ptr<JsonDocument> expand(std::string_view compactObject);
   static std::uint32_t bucketOf(std::string_view name);
-  std::string_view keep(std::string_view text);
+  std::string_view keepQuoted(std::string_view text);
   std::size_t size() const;
   char* writeTo(char* out) const;
 
@@ -82,11 +82,4 @@ class JsonDocument {
   std::forward_list<std::string> texts_;
 };
 
-namespace detail {
-
-/// The compact form of any JSON value; nothing, with a warning, if `text` is not JSON or, given
-/// `objectOnly`, is not an object.
-std::optional<std::string> compactOrWarn(std::string_view text, int maxDepth, bool objectOnly);
-
-}  // namespace detail
 }  // namespace velmora

@@ -27,12 +27,11 @@ struct StringCatcher : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, StringCat
 }  // namespace
 
 bool validJSON(std::string_view text) {
-  return isPlainCompactObject(text, kMaxJsonDepth) ||
-         detail::compactOrWarn(text, kMaxJsonDepth, true);
+  return isPlainCompactObject(text, kMaxJsonDepth) || compactOrWarn(text, kMaxJsonDepth, true);
 }
 
 bool validJSONValue(std::string_view text) {
-  return detail::compactOrWarn(text, kMaxJsonDepth, false).has_value();
+  return compactOrWarn(text, kMaxJsonDepth, false).has_value();
 }
 
 bool isJSONValue(std::string_view text) { return !compactJson(text, kMaxJsonDepth).text.empty(); }
