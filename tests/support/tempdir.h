@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/filesystem/path.h"
 
@@ -31,5 +33,11 @@ std::string readFile(const std::filesystem::path& file);
 
 /// Creates or replaces a file.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// Makes a file look as if it was last written `age` ago.
+void setFileAge(const std::filesystem::path& file, std::chrono::seconds age);
+
+/// The names of all entries of a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 }  // namespace velmora::test
