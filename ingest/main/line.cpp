@@ -1,0 +1,90 @@
+#include "ingest/main/line.h"
+
+#include <utility>
+
+#include "core/filesystem/filesystem.h"
+#include "core/json/utils.h"
+#include "core/logging/log.h"
+#include "core/types/errors.h"
+
+namespace velmora {
+namespace {
+
+constexpr char kTag[] = "pipeline";
+
+bool holdsInvalidRecords(PipelineKind kind) {
+  return kind == PipelineKind::AuthInvalid || kind == PipelineKind::AnonInvalid;
+}
+
+std::string makeLogName(std::string name, Path folder) {
+  const Path dataRoot = Filesystem::getAppDataDirectory(false);
+  for (; folder != dataRoot && !folder.getFileName().empty(); folder = folder.getParent()) {
+    name += "." + folder.getFileName();
+  }
+  return name;
+}
+
+StoreLimits limitsFor(PipelineKind kind, const service::config::ingest::FileRotation& rotation) {
+  if (holdsInvalidRecords(kind)) {
+    return {rotation.invalidEventFileRotationSize, rotation.invalidEventFolderSize,
+            rotation.invalidEventFileRetentionPeriod};
+  }
+  return {rotation.eventFileRotationSize, rotation.eventFolderSize,
+          rotation.eventFileRetentionPeriod};
+}
+
+}  // namespace
+
+Line::Line(PipelineContext& session, const IngestConfigProvider& configProvider,
+           const Path& storeFolder, DiskWarningCallback onDiskWarning, std::string baseName,
+           PipelineKind lineKind)
+    : context(session),
+      provider(configProvider),
+      kind(lineKind),
+      name(makeLogName(std::move(baseName), storeFolder)),
+      folderName(storeFolder.getParent().getFileName()),
+      crypt(provider.getConfig()->security.encryptionPassphrase),
+      store(makeEventStore(storeFolder, std::move(onDiskWarning), name,
+                           limitsFor(kind, provider.getConfig()->filerotation))) {}
+
+std::string Line::encryptEvent(std::string payload) const {
+  if (!isEncrypted()) return payload;
+  std::string encrypted = crypt.encrypt(payload);
+  if (encrypted.empty()) throw makeVelmoraError(ErrorCode::unknown, "failed to encrypt event");
+  return encrypted;
+}
+
+BatchEvents Line::readEvents(std::vector<std::string> records) const {
+  const bool encrypted = isEncrypted();
+  BatchEvents events;
+  for (std::string& stored : records) {
+    std::string text = encrypted ? doDecrypt(stored) : stored;
+    if (validJSON(text)) {
+      events.valid.push_back(std::move(text));
+    } else {
+      events.invalid.push_back(std::move(stored));
+    }
+  }
+  if (!events.invalid.empty()) {
+    VELMORA_LOG(Warn, kTag) << "Filter out events: count=" << events.invalid.size()
+                            << " name=" << name;
+  }
+  return events;
+}
+
+void Line::record(debug::Item item, debug::Action action, debug::Reason reason,
+                  std::uint64_t count) const {
+  if (debugCallback) debugCallback(folderName, kind, item, action, reason, count);
+}
+
+bool Line::isEncrypted() const {
+  return !holdsInvalidRecords(kind) && provider.getConfig()->security.encryptionEnabled;
+}
+
+std::string Line::doDecrypt(std::string_view record) const {
+  std::string text = crypt.decrypt(record);
+  VELMORA_LOG(Debug, kTag) << "Decrypted payload=" << text;
+  return text;
+}
+
+}  // namespace velmora
