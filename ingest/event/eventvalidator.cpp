@@ -41,7 +41,7 @@ void EventValidator::validate(JsonDocument& payload, int mode) const {
 
   for (const auto& [key, rule] : config->validation.rules) {
     if (validateAttribute(payload, key, rule)) continue;
-    VELMORA_LOGF(Warn, kTag, "Invalid attribute: %s", key.c_str());
+    VELMORA_LOG(Warn, kTag) << "Invalid attribute: " << key;
     throw makeVelmoraError(ErrorCode::invalid_event_format);
   }
 }
