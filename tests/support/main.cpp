@@ -4,6 +4,14 @@
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
+#ifdef __SANITIZE_THREAD__
+// Boost.Regex passes its scratch blocks from thread to thread through atomics that lie in its
+// compiled library, where the sanitizer cannot see them.
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
+  return "race:boost::re_detail_*::perl_matcher\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   using namespace velmora::test;
 
