@@ -44,4 +44,10 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+void patchFile(const std::filesystem::path& file, std::uint64_t offset, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::in);
+  out.exceptions(std::ios::failbit | std::ios::badbit);
+  out.seekp(static_cast<std::streamoff>(offset)) << bytes << std::flush;
+}
+
 }  // namespace velmora::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,5 +40,8 @@ void setFileAge(const std::filesystem::path& file, std::chrono::seconds age);
 
 /// The names of all entries of a folder, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
+/// Overwrites some bytes of an existing file, which the engine may hold open.
+void patchFile(const std::filesystem::path& file, std::uint64_t offset, std::string_view bytes);
 
 }  // namespace velmora::test
