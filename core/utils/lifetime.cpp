@@ -8,6 +8,7 @@
 namespace velmora {
 namespace {
 
+constinit std::atomic<bool> exitBegun = false;
 constinit std::atomic<bool> exiting = false;
 
 }  // namespace
@@ -15,8 +16,12 @@ constinit std::atomic<bool> exiting = false;
 AtExit::AtExit(void (*action)()) : action_(action), processId_(getCurrentProcessId()) {}
 
 AtExit::~AtExit() {
-  if (getCurrentProcessId() == processId_) exceptionSafeWrapper(action_);
+  if (getCurrentProcessId() != processId_) return;
+  exitBegun = true;
+  exceptionSafeWrapper(action_);
 }
+
+bool hasExitBegun() { return exitBegun || isProcessExiting(); }
 
 bool isProcessExiting() { return exiting || areOtherThreadsGone(); }
 

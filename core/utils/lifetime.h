@@ -47,6 +47,10 @@ class AtExit {
   std::uint32_t processId_;
 };
 
+/// True from the first `AtExit` action on, whichever that is. Those actions wait for running
+/// tasks, so a task gives up whatever could keep it for long.
+bool hasExitBegun();
+
 /// True once the process has got so far in exiting that no background task will run again.
 bool isProcessExiting();
 
