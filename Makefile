@@ -3,7 +3,8 @@
 JOBS ?= $(shell nproc)
 
 NATIVE_PACKAGES := g++ cmake ninja-build libboost-filesystem-dev libboost-regex-dev rapidjson-dev \
-  nlohmann-json3-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libgtest-dev libgmock-dev
+  nlohmann-json3-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libgtest-dev libgmock-dev \
+  python3 openssl
 CROSS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
   googletest xz-utils
 WINE_PACKAGES := wine wine64

@@ -14,4 +14,6 @@ mkdir -p "$WINEPREFIX"
 flock --close "$build/wine.lock" bash -c '/usr/lib/wine/wineserver64 -p15 && /usr/lib/wine/wine64 wineboot' \
   </dev/null >/dev/null 2>&1 || true
 
+# A Windows program cannot tell its Unix process id, which the stand-in service must watch.
+export VELMORA_WINE_PID=$$
 exec /usr/lib/wine/wine64 "$@"
