@@ -19,5 +19,5 @@ velmora_find_headers(nlohmann_json nlohmann/json.hpp)
 
 if(NOT WIN32)
   find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
-  find_package(CURL REQUIRED)
+  find_package(CURL 7.87 REQUIRED)
 endif()

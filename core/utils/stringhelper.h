@@ -11,6 +11,10 @@ constexpr char toLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr char toUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 [[nodiscard]] std::string toLower(std::string_view text);
 
 bool equalsIgnoreCase(std::string_view left, std::string_view right);
