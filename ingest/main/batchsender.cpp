@@ -122,7 +122,8 @@ void BatchSender::processBatchResponse(const http::Response& response) {
 bool BatchSender::doRetry(const http::Response& response) {
   auto& handler = attempt_->retryHandler;
   if (!handler) {
-    handler.emplace(milliseconds::zero(), std::bind_front(&BatchSender::waitBeforeRetry, this));
+    handler = std::make_unique<http::RetryHandler>(
+        milliseconds::zero(), std::bind_front(&BatchSender::waitBeforeRetry, this));
   }
   if (!http::isHttpError(response.error)) {
     VELMORA_LOG(Info, kTag) << "add retriable error=" << response.error;

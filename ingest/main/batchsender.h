@@ -51,7 +51,7 @@ class BatchSender {
     std::uint64_t id = 0;
     http::Request request{};
     std::shared_ptr<transfer::RequestHandle> post{};
-    std::optional<http::RetryHandler> retryHandler{};
+    std::unique_ptr<http::RetryHandler> retryHandler{};
   };
 
   bool maySend() const;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "service/deployment.h"
+#include "service/endpoint.h"
 
 namespace velmora {
 
@@ -33,10 +34,7 @@ std::string ingestBaseUrl(Environment environment) {
                                         : deployment::kIngestHostProd);
 }
 
-std::string appendIngestPath(std::string url) {
-  if (!url.ends_with('/')) url += '/';
-  return url + "ingest";
-}
+std::string appendIngestPath(std::string url) { return service::joinUrl(std::move(url), "ingest"); }
 
 http::Request makeIngestPostRequest(std::string url, std::string gzipBody) {
   return {.url = std::move(url),
