@@ -10,6 +10,7 @@ namespace {
 
 constinit std::atomic<bool> exitBegun = false;
 constinit std::atomic<bool> exiting = false;
+constinit std::atomic<std::uint32_t> openWorkScopes = 0;
 
 }  // namespace
 
@@ -26,5 +27,11 @@ bool hasExitBegun() { return exitBegun || isProcessExiting(); }
 bool isProcessExiting() { return exiting || areOtherThreadsGone(); }
 
 void markProcessExiting() { exiting = true; }
+
+WorkScope::WorkScope() { ++openWorkScopes; }
+
+WorkScope::~WorkScope() { --openWorkScopes; }
+
+bool wasWorkCutOff() { return openWorkScopes > 0 && areOtherThreadsGone(); }
 
 }  // namespace velmora

@@ -57,4 +57,19 @@ bool isProcessExiting();
 /// Makes `isProcessExiting` true. Called when the thread pools have closed.
 void markProcessExiting();
 
+/// Marks a thread as being at work in the engine, where the system may end it without warning: a
+/// call of the host, or a task of a Windows pool.
+class WorkScope {
+ public:
+  WorkScope();
+  ~WorkScope();
+
+  WorkScope(const WorkScope&) = delete;
+  WorkScope& operator=(const WorkScope&) = delete;
+};
+
+/// True if the system has ended a thread inside a `WorkScope`. Whatever that thread was changing
+/// is half changed, so an `AtExit` must leave the engine alone. Ask from outside any such scope.
+bool wasWorkCutOff();
+
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "core/utils/lifetime.h"
 #include "core/utils/mutex.h"
 #include "core/utils/timestamp.h"
 
@@ -94,6 +95,7 @@ class ThreadPool final : public pool_environment {
 
   template <typename Release>
   static void perform(void* context, Release releaseObject) {
+    const velmora::WorkScope working;
     const std::unique_ptr<Job> job(static_cast<Job*>(context));
     job->work();
     const std::lock_guard lock(job->pool->mutex_);
