@@ -33,6 +33,11 @@ void NetworkMonitor::start() {
   poller_ = std::make_unique<NetworkPoller>(*this);
 }
 
+void NetworkMonitor::close() {
+  const std::lock_guard lock(pollerMutex_);
+  poller_.reset();
+}
+
 void NetworkMonitor::poll() {
   const std::lock_guard lock(pollerMutex_);
   if (poller_) poller_->start();

@@ -44,6 +44,9 @@ class NetworkMonitor {
   /// is up, so that the state does not stay offline for good.
   void stop() {}
 
+  /// Ends the polling until the next start, and waits for a probe that is under way.
+  void close();
+
   /// For when a transfer has failed: probes now, unless the monitor was never started or is
   /// already waiting for the network.
   void poll();
