@@ -2,6 +2,9 @@
 
 // The engine's C interface. Any function may be called from any thread, and none throws: each
 // gives 0 or a `velmora::ErrorCode`. Texts are UTF-8.
+//
+// The session ends by itself when the process exits. A call that needs it later still, from a
+// thread or a destructor of the host, gives `precondition_failed`.
 
 namespace velmora {
 class IngestInstance;
@@ -29,7 +32,7 @@ int velmora_setKvrProfile(const char* kvrProfile);
 /// `sessionGuid` must have room for 37 bytes.
 int velmora_getSession(char* sessionGuid);
 
-/// Sets one value, by the number of its key, in the session's configuration or in that of
+/// Sets one value, by the number of its `ConfigKey`, in the session's configuration or in that of
 /// `configGuid`. A running instance sees its own values only at its next refresh.
 int velmora_setConfig(const char* configGuid, int key, const char* value);
 
@@ -39,6 +42,7 @@ int velmora_setIngestConfig(const char* configGuid, int environment, const char*
 
 /// Starts the instance for `configGuid`, or finds the one that runs. `commonData` is null or a JSON
 /// object. `callback` may be null; it hears of failed identity requests, on a thread of the pool.
+/// Of these functions it may call only `velmora_setAccessToken`.
 int velmora_ingest_start(const char* configGuid, const char* commonData, void (*callback)(int code),
                          velmora::IngestInstance** pInstance);
 
