@@ -15,6 +15,15 @@ inline constexpr std::array kPipelineKinds = {PipelineKind::Meta, PipelineKind::
                                               PipelineKind::Auth, PipelineKind::AnonInvalid,
                                               PipelineKind::Anon};
 
+/// Whether the line holds events of a signed-in user, which go when that user opts out.
+constexpr bool isAuth(PipelineKind kind) {
+  return kind == PipelineKind::Auth || kind == PipelineKind::AuthInvalid;
+}
+
+constexpr bool holdsInvalidRecords(PipelineKind kind) {
+  return kind == PipelineKind::AuthInvalid || kind == PipelineKind::AnonInvalid;
+}
+
 inline std::string_view pipelineKindToString(PipelineKind kind) {
   static constexpr std::string_view kNames[] = {"meta", "auth_invalid", "auth", "anon_invalid",
                                                 "anon"};

@@ -12,10 +12,6 @@ namespace {
 
 constexpr char kTag[] = "pipeline";
 
-bool holdsInvalidRecords(PipelineKind kind) {
-  return kind == PipelineKind::AuthInvalid || kind == PipelineKind::AnonInvalid;
-}
-
 std::string makeLogName(std::string name, Path folder) {
   const Path dataRoot = Filesystem::getAppDataDirectory(false);
   for (; folder != dataRoot && !folder.getFileName().empty(); folder = folder.getParent()) {

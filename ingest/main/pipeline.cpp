@@ -104,10 +104,7 @@ void Pipeline::push(std::string_view record) {
   line_.store->push(record);
 }
 
-bool Pipeline::isOptedOut() const {
-  return state() == PipelineState::Off &&
-         (kind() == PipelineKind::Auth || kind() == PipelineKind::AuthInvalid);
-}
+bool Pipeline::isOptedOut() const { return state() == PipelineState::Off && isAuth(kind()); }
 
 // Not left to the engine: that may be held up by a request until the line takes events again.
 void Pipeline::discard() {
