@@ -13,7 +13,7 @@ namespace velmora {
 
 class IngestInstance;
 
-// Both run on a thread of the pool.
+// Both run on a thread of the pool, and must not destroy the instance.
 using IngestErrorCallback = void (*)(int code);
 using FlushCallback = void (*)(IngestInstance* instance, int code, void* userData);
 
