@@ -175,8 +175,8 @@ bool needsEscaping(std::string_view text) {
   return findSpecial(text.data(), end) != end;
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
+void appendJsonString(std::string& out, std::string_view text, HexCase hexCase) {
+  const char* const digits = hexCase == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
 
   out += '"';
   const char* const end = text.data() + text.size();
@@ -187,7 +187,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     if (const auto index = kShortEscaped.find(*special); index != std::string_view::npos) {
       out += {'\\', kShortEscapes[index]};
     } else {
-      out += {'\\', 'u', '0', '0', kDigits[*special >> 4], kDigits[*special & 0x0F]};
+      out += {'\\', 'u', '0', '0', digits[*special >> 4], digits[*special & 0x0F]};
     }
     at = special + 1;
   }

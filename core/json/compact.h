@@ -39,7 +39,10 @@ std::string_view takeCompactValue(std::string_view& text);
 /// Whether `text` differs from how it is written between quotation marks.
 bool needsEscaping(std::string_view text);
 
-/// Appends `text` as a JSON string in compact form.
-void appendJsonString(std::string& out, std::string_view text);
+/// The case of the digits in an escape such as \u001F.
+enum class HexCase { Upper, Lower };
+
+/// Appends `text` as a JSON string, which with `HexCase::Upper` is in compact form.
+void appendJsonString(std::string& out, std::string_view text, HexCase hexCase = HexCase::Upper);
 
 }  // namespace velmora

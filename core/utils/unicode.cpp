@@ -1,6 +1,8 @@
 #include "core/utils/unicode.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -53,7 +55,25 @@ std::optional<char32_t> takeCodePoint(std::string_view& text) {
   return code;
 }
 
+/// Takes whole words of ASCII off the front, which is nearly all of most texts.
+void skipAsciiWords(std::string_view& text) {
+  using Word = std::uintptr_t;
+  constexpr Word kTopBits = ~Word{0} / 0xFF * 0x80;
+
+  for (Word word; text.size() >= sizeof word; text.remove_prefix(sizeof word)) {
+    std::memcpy(&word, text.data(), sizeof word);
+    if (word & kTopBits) return;
+  }
+}
+
 }  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  for (skipAsciiWords(text); !text.empty(); skipAsciiWords(text)) {
+    if (!takeCodePoint(text)) return false;
+  }
+  return true;
+}
 
 std::string toUtf8(std::wstring_view wide) {
   std::string utf8;

@@ -5,6 +5,8 @@
 
 namespace velmora {
 
+bool isValidUtf8(std::string_view text);
+
 // A wide string holds UTF-16 units, also where `wchar_t` could hold more.
 
 /// Never fails: a surrogate without its partner becomes U+FFFD.
