@@ -5,14 +5,12 @@
 #include "service/deployment.h"
 #include "tests/ingest/main/pipelinefixture.h"
 
-namespace velmora::test {
+namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-using debug::Action;
-using debug::Item;
-using debug::Reason;
-using enum PipelineState;
+using test::Answer;
+using test::eventually;
 using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -20,7 +18,7 @@ using testing::Pair;
 using testing::SizeIs;
 using testing::UnorderedElementsAre;
 
-class BatchTest : public PipelineTest {
+class BatchSenderTest : public test::PipelineTest {
  protected:
   /// An owner that puts failed events back at the tail, for as long as it has `room`.
   void resubmitFailures() {
@@ -46,7 +44,7 @@ class BatchTest : public PipelineTest {
   std::vector<std::string> invalid;
 };
 
-TEST_F(BatchTest, SendsFullBatchesAtOnceAndTheRestOnTheTimer) {
+TEST_F(BatchSenderTest, SendsFullBatchesAtOnceAndTheRestOnTheTimer) {
   open(On);
   submit({1, 2, 3, 4, 5, 6, 7});
   EXPECT_TRUE(eventually([&] { return pipeline->numEvents() == 1; }));
@@ -62,7 +60,7 @@ TEST_F(BatchTest, SendsFullBatchesAtOnceAndTheRestOnTheTimer) {
   EXPECT_TRUE(eventually([&] { return counted(Item::Event, Action::Sent, Reason::Success) == 8; }));
 }
 
-TEST_F(BatchTest, PostsOneEventToALineWithTheKeyToTheEnvironmentsHost) {
+TEST_F(BatchSenderTest, PostsOneEventToALineWithTheKeyToTheEnvironmentsHost) {
   config.setup.apiKey = "secret-key";
   for (const auto& [environment, host] :
        {std::pair{Environment::Stage, +deployment::kIngestHostStage},
@@ -77,12 +75,12 @@ TEST_F(BatchTest, PostsOneEventToALineWithTheKeyToTheEnvironmentsHost) {
     EXPECT_THAT(request.headers, UnorderedElementsAre(Pair("content-type", "application/json"),
                                                       Pair("content-encoding", "gzip"),
                                                       Pair("x-api-key", "secret-key")));
-    EXPECT_EQ(gunzip(request.body), "{\"events\":[\n{\"id\":1},\n{\"id\":2}\n]}");
+    EXPECT_EQ(test::gunzip(request.body), "{\"events\":[\n{\"id\":1},\n{\"id\":2}\n]}");
   }
   EXPECT_FALSE(log.contains("secret-key"));
 }
 
-TEST_F(BatchTest, KeepsTheBatchUntilTheServiceAcceptsIt) {
+TEST_F(BatchSenderTest, KeepsTheBatchUntilTheServiceAcceptsIt) {
   const std::vector<Answer> failures = {{408}, {429}, {500}, {502}, {503},
                                         {504}, {302}, {304}, {0},   Answer::failedSend()};
   service.answerNext(failures);
@@ -97,7 +95,7 @@ TEST_F(BatchTest, KeepsTheBatchUntilTheServiceAcceptsIt) {
   EXPECT_TRUE(log.contains(" x-request-id=r1 status=204 NoContent"));
 }
 
-TEST_F(BatchTest, WaitsTheLongerOfItsIntervalAndTheServersDelay) {
+TEST_F(BatchSenderTest, WaitsTheLongerOfItsIntervalAndTheServersDelay) {
   sessionConfig.error.retryInterval = {1ms, 2ms};
   service.answerNext({{500}, {500}, {500}, {.status = 429, .headers = {{"retry-after", "120"}}}});
   open(On);
@@ -108,7 +106,7 @@ TEST_F(BatchTest, WaitsTheLongerOfItsIntervalAndTheServersDelay) {
   EXPECT_EQ(log.count("Will retry request after 2 milliseconds"), 2u);
 }
 
-TEST_F(BatchTest, LeavingOnDropsAPendingRetryAndFreesTheLine) {
+TEST_F(BatchSenderTest, LeavingOnDropsAPendingRetryAndFreesTheLine) {
   sessionConfig.error.retryInterval = {1h};
   service.answerNext({{503}});
   open(On);
@@ -128,7 +126,7 @@ TEST_F(BatchTest, LeavingOnDropsAPendingRetryAndFreesTheLine) {
   EXPECT_THAT(accepted(), ElementsAre(1, 2, 3, 4));
 }
 
-TEST_F(BatchTest, AFailureThatArrivesAfterTheLineLeftOnIsNotActedOn) {
+TEST_F(BatchSenderTest, AFailureThatArrivesAfterTheLineLeftOnIsNotActedOn) {
   holdPosts(400);
   open(On);
   submit({1, 2, 3});
@@ -140,7 +138,7 @@ TEST_F(BatchTest, AFailureThatArrivesAfterTheLineLeftOnIsNotActedOn) {
   EXPECT_EQ(pipeline->numEvents(), 3u);
 }
 
-TEST_F(BatchTest, HandsARefusedBatchBackAndDoesNotPostItAgainAtOnce) {
+TEST_F(BatchSenderTest, HandsARefusedBatchBackAndDoesNotPostItAgainAtOnce) {
   resubmitFailures();
   service.answerWith({400});
   open(On);
@@ -155,7 +153,7 @@ TEST_F(BatchTest, HandsARefusedBatchBackAndDoesNotPostItAgainAtOnce) {
   EXPECT_THAT(accepted(), ElementsAre(1, 2, 3));
 }
 
-TEST_F(BatchTest, KeepsWhatTheOwnerCouldNotTakeBackAndOffersOnlyThatAgain) {
+TEST_F(BatchSenderTest, KeepsWhatTheOwnerCouldNotTakeBackAndOffersOnlyThatAgain) {
   resubmitFailures();
   room = 1;
   config.event.batchInterval = 1ms;
@@ -176,7 +174,7 @@ TEST_F(BatchTest, KeepsWhatTheOwnerCouldNotTakeBackAndOffersOnlyThatAgain) {
   EXPECT_THAT(accepted(), ElementsAre(1, 2, 3));
 }
 
-TEST_F(BatchTest, DropsARefusedBatchThatNobodyTakesBack) {
+TEST_F(BatchSenderTest, DropsARefusedBatchThatNobodyTakesBack) {
   service.answerNext({{400}});
   open(On, PipelineKind::Meta);
   submit({1, 2, 3});
@@ -184,7 +182,7 @@ TEST_F(BatchTest, DropsARefusedBatchThatNobodyTakesBack) {
   EXPECT_THAT(accepted(), IsEmpty());
 }
 
-TEST_F(BatchTest, HandsBackUnreadableRecordsAsStoredAndSendsTheRest) {
+TEST_F(BatchSenderTest, HandsBackUnreadableRecordsAsStoredAndSendsTheRest) {
   resubmitFailures();
   config.security.encryptionEnabled = false;
   open(SaveOnly);
@@ -200,7 +198,7 @@ TEST_F(BatchTest, HandsBackUnreadableRecordsAsStoredAndSendsTheRest) {
   EXPECT_EQ(counted(Item::Event, Action::Sent, Reason::Success), 2u);
 }
 
-TEST_F(BatchTest, PopsADeliveredBatchEvenIfItsUnreadableRecordsFindNoTaker) {
+TEST_F(BatchSenderTest, PopsADeliveredBatchEvenIfItsUnreadableRecordsFindNoTaker) {
   onError = [](std::error_code, BatchEvents&) { throw std::runtime_error("no room"); };
   open(On);
   pipeline->submitEvent("not json", true);
@@ -209,7 +207,7 @@ TEST_F(BatchTest, PopsADeliveredBatchEvenIfItsUnreadableRecordsFindNoTaker) {
   EXPECT_THAT(accepted(), ElementsAre(1, 2));
 }
 
-TEST_F(BatchTest, ALineWithoutATransformHandsEverythingBack) {
+TEST_F(BatchSenderTest, ALineWithoutATransformHandsEverythingBack) {
   BatchEvents taken;
   onError = [&](std::error_code error, BatchEvents& events) {
     lastError = error;
@@ -228,7 +226,7 @@ TEST_F(BatchTest, ALineWithoutATransformHandsEverythingBack) {
   EXPECT_THAT(posts(), IsEmpty());
 }
 
-TEST_F(BatchTest, AFlushSendsBatchAfterBatchOrSaysWhyNot) {
+TEST_F(BatchSenderTest, AFlushSendsBatchAfterBatchOrSaysWhyNot) {
   config.event.batchSize = 2;
   open(SaveOnly);
   EXPECT_FALSE(flush());
@@ -251,7 +249,7 @@ TEST_F(BatchTest, AFlushSendsBatchAfterBatchOrSaysWhyNot) {
   EXPECT_THAT(accepted(), ElementsAre(1, 2, 3, 4, 5));
 }
 
-TEST_F(BatchTest, DeliversEveryEventOnceWhileTheStateFlipsAndTheServiceFails) {
+TEST_F(BatchSenderTest, DeliversEveryEventOnceWhileTheStateFlipsAndTheServiceFails) {
   resubmitFailures();
   config.event.batchInterval = 1ms;
   config.filerotation.eventFileRotationSize = 512;
@@ -277,4 +275,4 @@ TEST_F(BatchTest, DeliversEveryEventOnceWhileTheStateFlipsAndTheServiceFails) {
 }
 
 }  // namespace
-}  // namespace velmora::test
+}  // namespace velmora

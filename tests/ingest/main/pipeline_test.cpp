@@ -3,14 +3,13 @@
 #include "tests/ingest/main/pipelinefixture.h"
 #include "tests/support/errors.h"
 
-namespace velmora::test {
+namespace velmora {
 namespace {
 
-using namespace std::chrono_literals;
-using debug::Action;
-using debug::Item;
-using debug::Reason;
-using enum PipelineState;
+using test::Answer;
+using test::errorOf;
+using test::eventually;
+using test::PipelineTest;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -38,7 +37,7 @@ TEST_F(PipelineTest, EncryptsOnlyTheValidKindsAndOnlyWhileEnabled) {
     pipeline.reset();
     std::string bytes;
     for (const auto& file : std::filesystem::directory_iterator(storeFolder().native())) {
-      bytes += readFile(file);
+      bytes += test::readFile(file);
     }
     return bytes.find(event(id)) != std::string::npos;
   };
@@ -163,4 +162,4 @@ TEST_F(ClosingPipelineTest, StoresNothingForAUserWhoOptedOut) {
 }
 
 }  // namespace
-}  // namespace velmora::test
+}  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,10 @@ namespace velmora::test {
 /// three fill a batch, and the batch timer does not fire unless a test shortens it.
 class PipelineTest : public testing::Test, public PipelineContext {
  protected:
+  using Action = debug::Action;
+  using Item = debug::Item;
+  using Reason = debug::Reason;
+  using enum PipelineState;
   using Ids = std::vector<int>;
 
   PipelineTest() {
@@ -49,8 +54,8 @@ class PipelineTest : public testing::Test, public PipelineContext {
     pipeline->setTransformCallback([](std::string event, bool addUser) {
       return addUser ? event.insert(1, R"("user":true,)") : event;
     });
-    pipeline->setDebugCallback([this](std::string_view, PipelineKind, debug::Item item,
-                                      debug::Action action, debug::Reason reason, std::uint64_t n) {
+    pipeline->setDebugCallback([this](std::string_view, PipelineKind, Item item, Action action,
+                                      Reason reason, std::uint64_t n) {
       const std::lock_guard lock(mutex_);
       counts_[{item, action, reason}] += n;
     });
@@ -103,7 +108,7 @@ class PipelineTest : public testing::Test, public PipelineContext {
                          std::chrono::milliseconds(1));
   }
 
-  std::uint64_t counted(debug::Item item, debug::Action action, debug::Reason reason) {
+  std::uint64_t counted(Item item, Action action, Reason reason) {
     const std::lock_guard lock(mutex_);
     return counts_[{item, action, reason}];
   }
@@ -132,7 +137,7 @@ class PipelineTest : public testing::Test, public PipelineContext {
 
  private:
   std::mutex mutex_;
-  std::map<std::tuple<debug::Item, debug::Action, debug::Reason>, std::uint64_t> counts_;
+  std::map<std::tuple<Item, Action, Reason>, std::uint64_t> counts_;
 };
 
 }  // namespace velmora::test
