@@ -29,6 +29,11 @@ StoreLimits limitsFor(PipelineKind kind, const service::config::ingest::FileRota
           rotation.eventFileRetentionPeriod};
 }
 
+bool works(const Crypt& crypt) {
+  constexpr std::string_view kProbe = "{}";
+  return crypt.decrypt(crypt.encrypt(kProbe)) == kProbe;
+}
+
 }  // namespace
 
 Line::Line(PipelineContext& session, const IngestConfigProvider& configProvider,
@@ -79,6 +84,10 @@ bool Line::isEncrypted() const {
 
 std::string Line::doDecrypt(std::string_view record) const {
   std::string text = crypt.decrypt(record);
+  // An invalid record is never decrypted again, so it must not take the blame for the cipher.
+  if (text.empty() && !works(crypt)) {
+    throw makeVelmoraError(ErrorCode::unknown, "failed to decrypt event");
+  }
   VELMORA_LOG(Debug, kTag) << "Decrypted payload=" << text;
   return text;
 }

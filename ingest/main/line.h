@@ -27,7 +27,7 @@ struct Line {
   /// The record that the store keeps for `payload`. Throws if the cipher fails.
   std::string encryptEvent(std::string payload) const;
 
-  /// The events in records of the store.
+  /// The events in records of the store. Throws if the cipher is out of order.
   BatchEvents readEvents(std::vector<std::string> records) const;
 
   void record(debug::Item item, debug::Action action, debug::Reason reason,
