@@ -59,14 +59,12 @@ void BatchSender::stopTimers() {
 }
 
 void BatchSender::onDiscard() {
-  engine_.schedule([this] {
-    batch_.forget();
-    abandonAttempt();
-  });
+  discarded_ = true;
+  engine_.schedule([this] { dropDiscardedBatch(); });
 }
 
 void BatchSender::close() {
-  if (attempt_ && IngestClient::wasDelivered(attempt_->post)) batch_.onDelivered();
+  if (attempt_ && !discarded_ && IngestClient::wasDelivered(attempt_->post)) batch_.onDelivered();
 }
 
 void BatchSender::scheduleBatchTimer() {
@@ -154,7 +152,7 @@ void BatchSender::enqueueTask(std::uint64_t id, TaskEngine::Task step) {
 
 void BatchSender::runStep(TaskEngine::Task step) {
   try {
-    step();
+    if (!dropDiscardedBatch()) step();
   } catch (...) {
     const std::error_code error = currentExceptionToError(kTag, {VELMORA_HERE});
     if (attempt_) endAttempt([&] { batch_.doHandleError(error); });
@@ -170,6 +168,13 @@ bool BatchSender::endAttempt(TaskEngine::Task settle) {
     currentExceptionToError(kTag, {VELMORA_HERE});
     return false;
   }
+}
+
+bool BatchSender::dropDiscardedBatch() {
+  if (!discarded_.exchange(false)) return false;
+  batch_.forget();
+  abandonAttempt();
+  return true;
 }
 
 void BatchSender::bailOut() {
@@ -234,6 +239,7 @@ std::error_code BatchSender::sendEverything() {
     requireForFlush(!line_.paused, "flush is paused");
     if (line_.store->balance() == 0) return {};
     requireForFlush(line_.state == PipelineState::On, "state is not on");
+    dropDiscardedBatch();
     if (!batch_.read()) return {};
 
     const http::Response response =

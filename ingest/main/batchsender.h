@@ -74,6 +74,10 @@ class BatchSender {
   bool endAttempt(TaskEngine::Task settle);
   /// Ends the attempt, if there is one, and leaves its batch stored.
   void abandonAttempt();
+  /// Ends the attempt and forgets its batch if the store has been emptied, and tells whether it
+  /// has. Every step asks, since it may have been queued before that and run with the line On
+  /// again.
+  bool dropDiscardedBatch();
   void bailOut();
   void doResetState();
 
@@ -87,7 +91,10 @@ class BatchSender {
   SendPath sendPath_;
   /// True while a retry waits for its timer.
   std::atomic<bool> retrying_ = false;
+  /// True from a discard until the engine has let go of the batch.
+  std::atomic<bool> discarded_ = false;
 
+  // These three belong to the engine's tasks.
   StoredBatch batch_{line_};
   std::optional<Attempt> attempt_;
   std::uint64_t attempts_ = 0;

@@ -174,6 +174,30 @@ TEST_F(BatchSenderTest, KeepsWhatTheOwnerCouldNotTakeBackAndOffersOnlyThatAgain)
   EXPECT_THAT(accepted(), ElementsAre(1, 2, 3));
 }
 
+TEST_F(BatchSenderTest, AnAnswerThatWaitedThroughAnOptOutBringsNoEventBack) {
+  resubmitFailures();
+  const auto directPost = std::make_shared<test::Gate>();
+  service.setHandler([this, directPost](const auto& posted) {
+    (posted.size() == 1 ? *directPost : gate).pass();
+    return Answer{posted.size() == 1 ? 200 : 400};
+  });
+  open(On, PipelineKind::Auth);
+  submit({1, 2, 3});
+  ASSERT_TRUE(gate.reached());
+
+  // The direct post gets ahead of the refusal, and holds the engine while the user changes.
+  submit({4}, false);
+  gate.open();
+  ASSERT_TRUE(directPost->reached());
+  pipeline->changeState(Off);
+  pipeline->changeState(On);
+  service.answerWith({200});
+  directPost->open();
+
+  EXPECT_FALSE(flush());
+  EXPECT_THAT(accepted(), ElementsAre(4));
+}
+
 TEST_F(BatchSenderTest, DropsARefusedBatchThatNobodyTakesBack) {
   service.answerNext({{400}});
   open(On, PipelineKind::Meta);
