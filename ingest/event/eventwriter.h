@@ -42,12 +42,18 @@ class EventWriter {
   EventWriter& setEnvironment(Text value) { return setString("environment", value); }
   EventWriter& setIngestType(Text value) { return setString("ingesttype", value); }
   EventWriter& setProject(Text value) { return setString("project", value); }
+  EventWriter& setTime(Text value) { return setString("time", value); }
   EventWriter& setEventCategory(Text value) { return setString("event.category", value); }
+  EventWriter& setEventConnection(Text value) { return setString("event.connection", value); }
   EventWriter& setEventCount(Text value) { return setString("event.count", value); }
   EventWriter& setEventDeviceGuid(Text value) { return setString("event.device_guid", value); }
+  EventWriter& setEventDtsEnd(Text value) { return setString("event.dts_end", value); }
   EventWriter& setEventErrorCode(Text value) { return setString("event.error_code", value); }
   EventWriter& setEventErrorDesc(Text value) { return setString("event.error_desc", value); }
   EventWriter& setEventErrorType(Text value) { return setString("event.error_type", value); }
+  EventWriter& setEventGuid(Text value) { return setString("event.guid", value); }
+  EventWriter& setEventLanguage(Text value) { return setString("event.language", value); }
+  EventWriter& setEventOffline(Text value) { return setString("event.offline", value); }
   EventWriter& setEventSessionGuid(Text value) { return setString("event.session_guid", value); }
   EventWriter& setEventSubcategory(Text value) { return setString("event.subcategory", value); }
   EventWriter& setEventSubtype(Text value) { return setString("event.subtype", value); }
@@ -63,6 +69,7 @@ class EventWriter {
   EventWriter& setEntityConfig(const Map& map) { return setObject("entity.config", map); }
   EventWriter& setEntityDatasdk(const Map& map) { return setObject("entity.datasdk", map); }
   EventWriter& setEntityDevice(const Map& map) { return setObject("entity.device", map); }
+  EventWriter& setEntityEnv(const Map& map) { return setObject("entity.env", map); }
   EventWriter& setEntityKvr(const Map& map) { return setObject("entity.kvr", map); }
   EventWriter& setEntitySource(const Map& map) { return setObject("entity.source", map); }
   EventWriter& setObject(Text key, const Map& map);

@@ -14,12 +14,10 @@ constexpr char kTag[] = "pipeline";
 
 bool StoredBatch::read() {
   release();
-  const std::uint64_t batchSize = line_.provider.getConfig()->event.batchSize;
-  VELMORA_LOG(Trace, kTag) << "Reset state: name=" << line_.name << " batchsize=" << batchSize;
   if (isRemainder_) return true;
   if (line_.store->balance() == 0) return false;
 
-  std::vector<std::string> records = line_.store->peek(batchSize);
+  std::vector<std::string> records = line_.store->peek(batchSize());
   const std::uint64_t size = records.size();
   events_ = line_.readEvents(std::move(records));
   size_ = size;
@@ -43,6 +41,7 @@ void StoredBatch::doHandleError(std::error_code error) {
 
 void StoredBatch::release() {
   if (!isRemainder_) forget();
+  VELMORA_LOG(Trace, kTag) << "Reset state: name=" << line_.name << " batchsize=" << batchSize();
 }
 
 void StoredBatch::forget() {

@@ -33,6 +33,7 @@ class StoredBatch {
   void forget();
 
  private:
+  std::uint64_t batchSize() const { return line_.provider.getConfig()->event.batchSize; }
   void handBack(std::error_code error);
   void pop();
 
