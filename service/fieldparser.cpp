@@ -24,8 +24,9 @@ void FieldParser::onBool(const std::string& key, bool value) {
 
 void FieldParser::onUint(const std::string& key, std::uint64_t value) {
   if (const auto* number = find<std::uint64_t*>(key)) **number = value;
-  if (const auto* interval = find<std::chrono::milliseconds*>(key))
+  if (const auto* interval = find<std::chrono::milliseconds*>(key)) {
     **interval = toMilliseconds(value);
+  }
   if (const auto* reader = find<NumberReader>(key)) reader->read(value);
 }
 

@@ -42,10 +42,10 @@ class EventPreset {
   void clearOkaProfile();
   void setKvrProfile(const StringMap& profile);
 
-  /// Replaces the value of a key that is already there.
+  /// The new value wins over an earlier one.
   void addCommonAttribute(const std::string& key, const std::string& value);
 
-  /// Keeps the value of a key that is already there.
+  /// An earlier value wins over the new one.
   void addCommonAttributes(const StringMap& attributes);
 
   void removeCommonAttribute(const std::string& key);

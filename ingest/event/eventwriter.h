@@ -30,7 +30,7 @@ class EventWriter {
   using Text = std::string_view;
   using Map = std::unordered_map<std::string, std::string>;
 
-  /// `target` must outlive the writer. If it holds no JSON the writer starts from an empty object.
+  /// `target` must outlive the writer. A text that is no JSON counts as `{}`.
   explicit EventWriter(std::string& target, int maxDecimalPlaces = 6, bool pretty = false);
   ~EventWriter();
 

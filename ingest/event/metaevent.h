@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-/// An event that the engine raises about its own work, ready to be submitted to a meta line.
+/// A report of the engine on itself, ready to be submitted to a meta line.
 struct MetaEvent {
   std::string json;
 };

@@ -73,7 +73,7 @@ class CacheStatistics {
   std::array<std::atomic<std::uint64_t>, kCounters> own_{};
 
   mutable Mutex mutex_;
-  Snapshot others_;  ///< Guarded by `mutex_`.
+  Snapshot others_;  // Guarded by mutex_.
 };
 
 }  // namespace velmora::debug

@@ -46,7 +46,7 @@ class Pipeline {
   /// While paused, nothing is sent from the store and a flush fails.
   void setPaused(bool paused) { line_.paused = paused; }
 
-  /// Sends batch after batch, without retries, until the store is empty or a post fails. Blocks
+  /// Drains the store now. Nothing is retried: the first failed post gives the result. Blocks
   /// while another batch is in flight. Fails with `ErrorCode::precondition_failed` if the line is
   /// paused, waits for a retry, or holds events and is not On. Dropping the result cancels it.
   [[nodiscard]] PendingResult flush() { return batches_.flush(); }

@@ -112,7 +112,8 @@ class IdentityManager {
   /// profile is never announced after the new token. Taken before `mutex_`.
   Mutex announcementMutex_;
 
-  mutable Mutex mutex_;  ///< Guards the four members below.
+  /// Guards the four members below.
+  mutable Mutex mutex_;
   std::string accessToken_;
   /// Counts the calls of `setAccessToken`.
   std::uint64_t tokenNumber_ = 0;

@@ -107,10 +107,11 @@ class ConfigProvider {
   mutable Mutex mutex_;
   std::shared_ptr<const Config> config_;  // Guarded by mutex_.
 
-  Mutex controlMutex_;    // Keeps `start`, `stop` and `restart` apart; no refresh takes it.
+  /// Keeps `start`, `stop` and `restart` apart; no refresh takes it.
+  Mutex controlMutex_;
   bool started_ = false;  // Guarded by controlMutex_.
 
-  // Last, so that it stops before anything that a refresh uses is destroyed.
+  /// Last, so that it stops before anything that a refresh uses is destroyed.
   TaskEngine engine_{TaskEngine::Form::Plain};
 };
 

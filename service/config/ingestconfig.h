@@ -101,7 +101,7 @@ struct Config {
   Config();
 
   /// Takes the values that `json` holds, and ignores unknown keys and values of the wrong type.
-  /// Key prefixes are appended, and a rule is added only for an attribute that has none.
+  /// Key prefixes and rules only ever accumulate: the first rule of an attribute stands.
   ///
   /// A text that is malformed, or holds a malformed pattern, is logged and changes nothing.
   std::error_code overwriteWith(const std::string& json);

@@ -5,7 +5,7 @@
 
 namespace velmora::service::config {
 
-/// The JSON text that sets one value at a dotted path: `log.level` and `debug` give
+/// Nests `value` in one object per segment of `path`: `log.level` and `debug` give
 /// `{"log":{"level":"debug"}}`. A segment that holds dots is written in quotes of either kind.
 ///
 /// A value that is JSON is used as it stands, and any other becomes a string. No value reaches

@@ -10,7 +10,7 @@ namespace velmora::service::config {
 
 /// The endpoint of a web service.
 struct Service {
-  /// A host name, a host with a path, or a whole URL.
+  /// A URL, which may lack its scheme and its path.
   std::string urn;
   std::chrono::milliseconds ttl = std::chrono::hours(24);
 
