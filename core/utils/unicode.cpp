@@ -75,6 +75,18 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string toValidUtf8(std::string text) {
+  if (isValidUtf8(text)) return text;
+
+  std::string valid;
+  for (std::string_view rest = text; !rest.empty();) {
+    const auto code = takeCodePoint(rest);
+    if (!code) rest.remove_prefix(1);
+    appendUtf8(valid, code.value_or(kReplacement));
+  }
+  return valid;
+}
+
 std::string toUtf8(std::wstring_view wide) {
   std::string utf8;
   utf8.reserve(wide.size());

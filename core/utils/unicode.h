@@ -7,6 +7,9 @@ namespace velmora {
 
 bool isValidUtf8(std::string_view text);
 
+/// `text` with U+FFFD for each byte that is no part of a well-formed character.
+std::string toValidUtf8(std::string text);
+
 // A wide string holds UTF-16 units, also where `wchar_t` could hold more.
 
 /// Never fails: a surrogate without its partner becomes U+FFFD.

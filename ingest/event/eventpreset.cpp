@@ -8,6 +8,7 @@
 #include "core/logging/log.h"
 #include "core/types/errors.h"
 #include "core/utils/guid.h"
+#include "core/utils/unicode.h"
 #include "ingest/event/eventwriter.h"
 #include "ingest/event/systemattributes.h"
 
@@ -82,7 +83,7 @@ std::string EventPreset::getEventPayload(std::string_view data, int validate,
   payload.merge(overrides);
   payload.mergeObject("data", std::move(attributes));
 
-  std::string text = payload.toString();
+  std::string text = toValidUtf8(payload.toString());
   VELMORA_LOG(Trace, kTag) << "In getEventPayload: event=" << text;
   return text;
 }
@@ -163,7 +164,7 @@ void EventPreset::rebuildPreset() {
 void EventPreset::rebuildUserEntities() {
   std::string json = okaEntity_;
   mergeJSON(json, kvrEntity_);
-  userEntities_ = std::make_shared<const std::string>(R"({"data":)" + json + "}");
+  userEntities_ = std::make_shared<const std::string>(toValidUtf8(R"({"data":)" + json + "}"));
 }
 
 void EventPreset::setUserEntity(std::string& entity, std::string json) {

@@ -25,6 +25,7 @@ class EventPreset {
 
   /// The event as it is stored: the ingest identification, the time, the members of
   /// `configOverride`, and under "data" our attributes with those of `data` merged over them.
+  /// Malformed UTF-8 is replaced, here and in the profiles: the service would refuse its batch.
   ///
   /// Throws `ErrorCode::invalid_json` unless `data` is a JSON object within `kMaxEventDepth`, and
   /// whatever the validator throws; `validate` is its mode.

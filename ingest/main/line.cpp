@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "core/filesystem/filesystem.h"
+#include "core/json/compact.h"
 #include "core/json/utils.h"
 #include "core/logging/log.h"
 #include "core/types/errors.h"
+#include "core/utils/unicode.h"
 
 namespace velmora {
 namespace {
@@ -34,6 +36,13 @@ bool works(const Crypt& crypt) {
   return crypt.decrypt(crypt.encrypt(kProbe)) == kProbe;
 }
 
+/// Damage can leave a text that passes for JSON on its own, but not within a batch. The service
+/// would refuse that batch every time, and with it the events that share it.
+bool isSendable(std::string_view text) {
+  return validJSON(text) && isValidUtf8(text) && text.find('\0') == text.npos &&
+         skipByteOrderMark(text).size() == text.size();
+}
+
 }  // namespace
 
 Line::Line(PipelineContext& session, const IngestConfigProvider& configProvider,
@@ -60,7 +69,7 @@ BatchEvents Line::readEvents(std::vector<std::string> records) const {
   BatchEvents events;
   for (std::string& stored : records) {
     std::string text = encrypted ? doDecrypt(stored) : stored;
-    if (validJSON(text)) {
+    if (isSendable(text)) {
       events.valid.push_back(std::move(text));
     } else {
       events.invalid.push_back(std::move(stored));

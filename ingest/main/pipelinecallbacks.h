@@ -16,7 +16,7 @@ namespace velmora {
 struct BatchEvents {
   /// As they were submitted.
   std::deque<std::string> valid;
-  /// Records that do not decrypt to a JSON object, as they were stored.
+  /// Records that do not decrypt to a JSON object in UTF-8, as they were stored.
   std::deque<std::string> invalid;
 };
 

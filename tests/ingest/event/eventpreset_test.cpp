@@ -126,6 +126,17 @@ TEST_F(EventPresetTest, TheDeepestEventThatIsAcceptedCanStillBeSent) {
             ErrorCode::invalid_json);
 }
 
+TEST_F(EventPresetTest, ReplacesMalformedUtf8WhereverItComesFrom) {
+  preset.addCommonAttribute("common", "caf\xE9");
+  preset.setKvrProfile({{"k", "\xFF"}});
+  const std::string stored = preset.getEventPayload("{\"own\":\"\xE2\x82-\u20AC\"}", 1);
+  const Json data = Json::parse(preset.addUserEntities(stored, true))["data"];
+
+  EXPECT_EQ(data["common"], "caf\uFFFD");
+  EXPECT_EQ(data["own"], "\uFFFD\uFFFD-\u20AC");
+  EXPECT_THAT(data.dump(), HasSubstr("\"k\":\"\uFFFD\""));
+}
+
 TEST_F(EventPresetTest, CommonAttributesArriveUnchangedUntilTheyAreRemoved) {
   preset.addCommonAttribute("path", "old");
   preset.addCommonAttribute("path", R"(C:\new "folder")");
