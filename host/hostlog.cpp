@@ -1,7 +1,6 @@
 #include "host/hostlog.h"
 
 #include <algorithm>
-#include <locale>
 
 #include "core/filesystem/filename.h"
 #include "core/filesystem/filesystem.h"
@@ -22,17 +21,12 @@ PVHostLogger& PVHostLogger::instance(const std::string& sessionGuid, const std::
   return *logger;
 }
 
-PVHostLogger::PVHostLogger(std::string_view sessionGuid, std::string_view logName) {
-  file_.imbue(std::locale::classic());
-  file_.open(logFilePath(sessionGuid, logName).c_str(), std::ios::app);
-}
+PVHostLogger::PVHostLogger(std::string_view sessionGuid, std::string_view logName)
+    : file_(logFilePath(sessionGuid, logName)) {}
 
 void PVHostLogger::log(std::string_view message) {
   const std::lock_guard lock(mutex_);
-  if (!file_.is_open()) return;
-  // A disk that was full may have room again.
-  file_.clear();
-  file_ << '[' << timestamp() << "] \n" << message << '\n' << std::flush;
+  file_.appendLine(('[' + timestamp() + "] \n").append(message));
 }
 
 Path PVHostLogger::logFilePath(std::string_view sessionGuid, std::string_view logName) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "core/filesystem/path.h"
+#include "core/filesystem/textfile.h"
 #include "core/utils/mutex.h"
 
 namespace velmora::host {
@@ -29,8 +29,8 @@ class PVHostLogger {
   static std::string timestamp();
 
  private:
-  Mutex mutex_;  // Guards the file.
-  std::ofstream file_;
+  Mutex mutex_;
+  TextFile file_;  // Guarded by mutex_.
 };
 
 }  // namespace velmora::host

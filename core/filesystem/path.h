@@ -36,7 +36,7 @@ class Path {
   std::string getFileName() const;
   Path getParent() const;
 
-  /// What the platform's calls and the file streams take: `std::ofstream(path.c_str())`.
+  /// What the platform's calls take.
   const NativeString::value_type* c_str() const { return text_.c_str(); }
   const NativeString& native() const { return text_; }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <locale>
 #include <utility>
 
 #include "core/filesystem/filename.h"
@@ -31,26 +30,23 @@ Path firstFreeName(const Path& stem) {
 }  // namespace
 
 RotatingLogFile::RotatingLogFile(Path folder, std::string_view prefix, std::uint64_t maxFileSize)
-    : folder_(std::move(folder)), prefix_(sanitizeFileName(prefix)), maxFileSize_(maxFileSize) {
-  stream_.imbue(std::locale::classic());
-}
+    : folder_(std::move(folder)), prefix_(sanitizeFileName(prefix)), maxFileSize_(maxFileSize) {}
 
 bool RotatingLogFile::rotateIfNeeded() {
-  if (stream_.is_open() && stream_.good() && bytesWritten_ <= maxFileSize_) return false;
+  if (file_ && bytesWritten_ <= maxFileSize_) return false;
   return openNextFile(getCurrentTime());
 }
 
 bool RotatingLogFile::openNextFile(TimePoint time) {
-  stream_.close();
+  file_.reset();
   currentPath_ = firstFreeName(folder_ / (prefix_ + "-" + timeForFileName(time)));
   bytesWritten_ = 0;
-  // Appending, so that two processes that pick one name at once keep each other's lines.
-  stream_.open(currentPath_.c_str(), std::ios::app);
-  return stream_.good();
+  if (!file_.emplace(currentPath_).isOpen()) file_.reset();
+  return file_.has_value();
 }
 
 void RotatingLogFile::write(std::string_view line) {
-  stream_ << line << '\n' << std::flush;
+  if (file_ && !file_->appendLine(line)) file_.reset();
   bytesWritten_ += line.size() + 1;
 }
 

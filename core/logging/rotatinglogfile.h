@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/filesystem/path.h"
+#include "core/filesystem/textfile.h"
 #include "core/utils/timestamp.h"
 
 namespace velmora {
@@ -28,7 +29,7 @@ class RotatingLogFile {
   /// Begins a new file under the first free name for `time`. Gives whether it could be opened.
   bool openNextFile(TimePoint time);
 
-  /// Adds a line to the current file, and flushes it. Without a file the line is lost.
+  /// Adds a line to the current file at once. Without a file the line is lost.
   void write(std::string_view line);
 
   void setMaxFileSize(std::uint64_t size) { maxFileSize_ = size; }
@@ -45,7 +46,7 @@ class RotatingLogFile {
 
   Path currentPath_;
   std::uint64_t bytesWritten_ = 0;
-  std::ofstream stream_;
+  std::optional<TextFile> file_;  // None after a failure.
 };
 
 }  // namespace velmora

@@ -13,14 +13,6 @@ namespace {
 
 static_assert(sizeof(off_t) == sizeof(std::uint64_t));
 
-/// Repeats a call that one of the host's signals has interrupted.
-template <typename Call>
-auto uninterrupted(const Call& call) {
-  auto result = call();
-  while (result < 0 && errno == EINTR) result = call();
-  return result;
-}
-
 /// Calls `pread` or `pwrite` until all is done or it gets no further, and gives what was done.
 template <typename Transfer, typename Byte>
 std::size_t transferAll(Transfer transfer, int file, std::uint64_t offset, std::span<Byte> bytes) {

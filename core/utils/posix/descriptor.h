@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace velmora {
@@ -31,5 +32,13 @@ class UniqueDescriptor {
  private:
   int descriptor_;
 };
+
+/// Repeats a call that one of the host's signals has interrupted.
+template <typename Call>
+auto uninterrupted(const Call& call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) result = call();
+  return result;
+}
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "core/filesystem/filesystem.h"
+#include "tests/support/refusedwrites.h"
 #include "tests/support/tempdir.h"
 
 namespace velmora {
@@ -51,6 +52,21 @@ TEST(RotatingLogFileTest, TriesAgainAfterAFileCouldNotBeOpened) {
   EXPECT_TRUE(file.rotateIfNeeded());
   file.write("kept");
   EXPECT_THAT(test::readFile(file.currentPath().native()), StartsWith("kept"));
+}
+
+TEST(RotatingLogFileTest, BeginsANewFileAfterARefusedWrite) {
+  if (!test::RefusedWrites::isPossible()) GTEST_SKIP();
+  const test::TempDir folder;
+  RotatingLogFile file(folder.enginePath(), "p", 100);
+  file.rotateIfNeeded();
+  {
+    const test::RefusedWrites fullDisk(2);
+    file.write("cut short");
+  }
+
+  EXPECT_TRUE(file.rotateIfNeeded());
+  file.write("whole");
+  EXPECT_THAT(test::readFile(file.currentPath().native()), StartsWith("whole"));
 }
 
 }  // namespace

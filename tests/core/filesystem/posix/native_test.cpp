@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "core/filesystem/lockedpath.h"
+#include "core/filesystem/randomaccessfile.h"
+#include "core/filesystem/textfile.h"
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
@@ -34,6 +38,22 @@ TEST(NativeFilesystemTest, CreatesFoldersForTheUserAlone) {
   for (const char* folder : {"a", "a/b"}) {
     EXPECT_EQ(status(root.path() / folder).permissions(), std::filesystem::perms::owner_all);
   }
+}
+
+TEST(NativeFilesystemTest, AProgramThatTheHostStartsInheritsNothingThatWeHoldOpen) {
+  const test::TempDir root;
+  const Path folder = root.enginePath();
+  std::error_code error;
+  const LockedPath lock(folder);
+  const RandomAccessFile store(folder / "store", RandomAccessFile::Mode::CreateEmpty, error);
+  const TextFile log(folder / "log");
+  ASSERT_TRUE(lock.isLocked() && !error && log.isOpen());
+
+  const test::TempDir elsewhere;
+  const std::filesystem::path listing = elsewhere.path() / "descriptors";
+  ASSERT_EQ(std::system(("ls -l /proc/self/fd/ >'" + listing.string() + "'").c_str()), 0);
+  EXPECT_THAT(test::readFile(listing), testing::HasSubstr("descriptors"));
+  EXPECT_THAT(test::readFile(listing), testing::Not(testing::HasSubstr(folder.getFileName())));
 }
 
 TEST(NativeFilesystemTest, AForkedChildDoesNotKeepALockThatWeRelease) {

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "core/filesystem/filesystem.h"
+#include "core/filesystem/textfile.h"
 #include "tests/support/environment.h"
+#include "tests/support/tempdir.h"
 
 namespace velmora {
 namespace {
@@ -19,6 +21,18 @@ TEST(NativeFilesystemTest, FindsATemporaryFolderWhoseNameIsNotAscii) {
 
   EXPECT_EQ(Filesystem::getTempDirectory(), folder);
   test::redirectUserFolders(sandbox.native());
+}
+
+TEST(NativeFilesystemTest, AnOpenTextFileIsSharedButNotForDeleting) {
+  const test::TempDir folder;
+  const Path path = folder.enginePath() / "log";
+  TextFile file(path);
+  EXPECT_TRUE(file.appendLine("a\nb"));
+  EXPECT_TRUE(TextFile(path).appendLine("c"));
+  EXPECT_TRUE(file.appendLine("d"));
+
+  EXPECT_FALSE(Filesystem::remove(path));
+  EXPECT_EQ(test::readFile(path.native()), "a\r\nb\r\nc\r\nd\r\n");
 }
 
 }  // namespace
