@@ -47,8 +47,7 @@ void JsonDocument::mergeObject(std::string_view name, JsonDocument object) {
   Member& to = findOrAppend(name);
   if (to.isObject()) {
     if (!to.object) to.object = expand(to.value);
-    to.object->merge(object);
-    texts_.splice_after(texts_.before_begin(), object.texts_);
+    to.object->merge(absorbed_.emplace_front(std::move(object)));
   } else {
     to.object = std::make_unique<JsonDocument>(std::move(object));
   }

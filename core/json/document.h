@@ -80,6 +80,8 @@ class JsonDocument {
   std::array<Link, kBuckets> buckets_{};
   /// Texts of our own. None of them ever moves.
   std::forward_list<std::string> texts_;
+  /// What `mergeObject` has merged into a member, which now refers to texts at any depth of it.
+  std::forward_list<JsonDocument> absorbed_;
 };
 
 }  // namespace velmora

@@ -59,5 +59,16 @@ TEST(JsonDocumentTest, LeavesAMergedDocumentAsItWas) {
   EXPECT_EQ(shared.find("o"), R"({"a":1,"b":2})");
 }
 
+TEST(JsonDocumentTest, OwnsEveryTextOfAnObjectThatItWasGiven) {
+  JsonDocument inner;
+  inner.setString("b", "new");
+  JsonDocument outer;
+  outer.mergeObject("inner", std::move(inner));
+
+  auto document = JsonDocument::parse(R"({"outer":{"inner":{"a":1}}})").value();
+  document.mergeObject("outer", std::move(outer));
+  EXPECT_EQ(document.toString(), R"({"outer":{"inner":{"a":1,"b":"new"}}})");
+}
+
 }  // namespace
 }  // namespace velmora
