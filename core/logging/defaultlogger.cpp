@@ -6,6 +6,7 @@
 #include "core/filesystem/filesystem.h"
 #include "core/logging/logpurge.h"
 #include "core/utils/exceptionhelper.h"
+#include "core/utils/scopeexit.h"
 #include "core/utils/timestamp.h"
 
 namespace velmora {
@@ -20,18 +21,6 @@ constexpr std::chrono::days kDefaultRetentionPeriod{90};
 // Writing and purging log lines of their own, which come back to the logger on the same thread.
 constinit thread_local bool threadIsWriting = false;
 constinit thread_local bool threadIsPurging = false;
-
-class RaisedFlag {
- public:
-  explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RaisedFlag() { flag_ = false; }
-
-  RaisedFlag(const RaisedFlag&) = delete;
-  RaisedFlag& operator=(const RaisedFlag&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -66,7 +55,8 @@ void DefaultLogger::stop() {
 
 void DefaultLogger::write(LogLevel /*level*/, const char* /*tag*/, std::string_view line) {
   if (threadIsWriting) return;
-  const RaisedFlag writing(threadIsWriting);
+  threadIsWriting = true;
+  const ScopeExit leave([] { threadIsWriting = false; });
 
   std::unique_lock lock(mutex_);
   const bool opened = file_.rotateIfNeeded();
@@ -90,7 +80,8 @@ void DefaultLogger::schedulePurge() {
 
 void DefaultLogger::purgeLogFolder() {
   using std::chrono::seconds;
-  const RaisedFlag purging(threadIsPurging);
+  threadIsPurging = true;
+  const ScopeExit leave([] { threadIsPurging = false; });
 
   const PurgeLimits limits{
       floor<seconds>(getCurrentTime()) - floor<seconds>(settings_.logFileRetentionPeriod),

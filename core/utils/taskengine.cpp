@@ -8,6 +8,7 @@
 #include "core/logging/log.h"
 #include "core/utils/exceptionhelper.h"
 #include "core/utils/lifetime.h"
+#include "core/utils/scopeexit.h"
 
 namespace velmora {
 namespace {
@@ -18,18 +19,6 @@ constexpr std::chrono::milliseconds kStopPollPeriod{1};
 constexpr std::uint64_t kStopped = 1;
 
 std::uint64_t indexOf(std::uint64_t phase) { return phase / 2; }
-
-class CountDownGuard {
- public:
-  explicit CountDownGuard(std::atomic<std::uint64_t>& counter) : counter_(counter) {}
-  ~CountDownGuard() { --counter_; }
-
-  CountDownGuard(const CountDownGuard&) = delete;
-  CountDownGuard& operator=(const CountDownGuard&) = delete;
-
- private:
-  std::atomic<std::uint64_t>& counter_;
-};
 
 }  // namespace
 
@@ -56,11 +45,11 @@ class TaskEngine::Ticket {
 
     // Counted before the phase is read, while `stop` does the reverse: one sees the other.
     ++state->active;
-    const CountDownGuard active(state->active);
+    const ScopeExit leave([&] { --state->active; });
     if (state->phase != phase_) return;
 
     VELMORA_LOG(Trace, kTag) << "perform task this=" << engine_;
-    const CountDownGuard pending(state->pending);
+    const ScopeExit finish([&] { --state->pending; });
     exceptionSafeWrapper(body);
   }
 

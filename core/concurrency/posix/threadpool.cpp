@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/utils/scopeexit.h"
+
 namespace vexal::v1::detail {
 namespace {
 
@@ -19,27 +21,20 @@ constexpr std::size_t kMaxThreads = 500;
 /// Keeps a wait within what the standard clock's nanoseconds can express.
 constexpr std::chrono::years kLongestWait{1};
 
-/// While it lives, new threads are born deaf to the host's signals. Faults stay deliverable, so
-/// that the host's crash handler still sees them.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t blocked;
-    sigfillset(&blocked);
-    for (const int fault : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP}) {
-      sigdelset(&blocked, fault);
-    }
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+/// Starts a thread that is deaf to the host's signals. Faults stay deliverable, so that the host's
+/// crash handler still sees them.
+template <typename Body>
+void addThread(std::vector<std::thread>& threads, Body body) {
+  sigset_t blocked;
+  sigfillset(&blocked);
+  for (const int fault : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP}) {
+    sigdelset(&blocked, fault);
   }
-
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  const velmora::ScopeExit restore([&] { pthread_sigmask(SIG_SETMASK, &previous, nullptr); });
+  threads.emplace_back(std::move(body));
+}
 
 /// As long as a task is waiting, one thread is kept free to watch for it.
 class ThreadPool final : public pool_environment {
@@ -68,8 +63,7 @@ class ThreadPool final : public pool_environment {
   void keepThreadFree() {
     if (idle_ > 0 || closed_ || threads_.size() == kMaxThreads) return;
     try {
-      const SignalsBlocked blocked;
-      threads_.emplace_back([this] { serve(); });
+      addThread(threads_, [this] { serve(); });
       ++idle_;
     } catch (const std::exception&) {
       // With a thread to its name the pool is only slower.
@@ -106,7 +100,8 @@ class ThreadPool final : public pool_environment {
     }
   }
 
-  std::mutex mutex_;  // Guards everything below.
+  /// Guards the members below.
+  std::mutex mutex_;
   std::condition_variable changed_;
   std::multimap<time_point, task<void()>> tasks_;
   std::vector<std::thread> threads_;

@@ -1,6 +1,5 @@
 #include "core/sysinfo/posix/systemfiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <net/if_arp.h>
@@ -12,9 +11,9 @@
 #include <climits>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <utility>
 
+#include "core/filesystem/native.h"
 #include "core/utils/posix/descriptor.h"
 #include "core/utils/stringhelper.h"
 
@@ -24,10 +23,6 @@ namespace {
 /// Enough for every file but /proc/cpuinfo, where only the first processor matters.
 constexpr std::size_t kReadLimit = 8192;
 constexpr int kHexadecimal = 16;
-
-struct FolderCloser {
-  void operator()(DIR* folder) const { closedir(folder); }
-};
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -190,7 +185,8 @@ std::string SystemFiles::read(const std::string& file) const {
   if (!descriptor) return {};
 
   std::string text(kReadLimit, '\0');
-  const ssize_t size = TEMP_FAILURE_RETRY(::read(descriptor.get(), text.data(), text.size()));
+  const ssize_t size =
+      uninterrupted([&] { return ::read(descriptor.get(), text.data(), text.size()); });
   if (size < 0) return {};
   text.resize(size);
   return std::string(trim(text));
@@ -201,13 +197,13 @@ bool SystemFiles::exists(const std::string& path) const {
 }
 
 std::optional<std::vector<std::string>> SystemFiles::list(const std::string& folder) const {
-  const std::unique_ptr<DIR, FolderCloser> stream(opendir((root_ + folder).c_str()));
-  if (!stream) return std::nullopt;
-
   std::vector<std::string> paths;
-  while (const dirent* entry = readdir(stream.get())) {
-    if (entry->d_name[0] != '.') paths.push_back(folder + '/' + entry->d_name);
-  }
+  // Not `Filesystem::listDirectory`, which would log a missing folder as an error.
+  const auto failure = native::listFolder(Path(root_ + folder), [&](const std::string& name) {
+    if (!name.starts_with('.')) paths.push_back(folder + '/' + name);
+    return true;
+  });
+  if (failure) return std::nullopt;
   std::ranges::sort(paths);
   return paths;
 }
