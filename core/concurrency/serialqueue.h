@@ -9,7 +9,7 @@
 
 namespace vexal::v1::detail {
 
-/// Runs tasks one at a time, in the order of their `enqueue` calls. Thread-safe.
+/// A line of tasks: each begins only when the one enqueued before it has ended. Thread-safe.
 ///
 /// Must be owned by a `std::shared_ptr`: it keeps itself alive until its last task has run. Each
 /// task is a turn of its own on the executor, so a long queue never monopolises a thread.

@@ -11,8 +11,6 @@
 
 namespace velmora::detail {
 
-constexpr char kCryptTag[] = "crypt";
-
 constexpr std::size_t kDigestSize = 32;
 constexpr std::size_t kBlockSize = 16;
 

@@ -13,7 +13,7 @@ namespace {
 
 using detail::Cipher;
 
-constexpr const char* kTag = detail::kCryptTag;
+constexpr char kTag[] = "crypt";
 
 /// Events that are already on disk can only be read with these bytes.
 constexpr detail::Block kIv = {0x9d, 0x41, 0xe6, 0x2b, 0x70, 0xc8, 0x15, 0xfa,
@@ -24,7 +24,7 @@ constexpr std::size_t kCacheLineSize = 64;
 /// A small number of the calling thread's own.
 std::size_t threadNumber() {
   static constinit std::atomic<std::size_t> threads = 0;
-  thread_local constinit std::size_t number = 0;
+  constinit thread_local std::size_t number = 0;
   if (number == 0) number = ++threads;
   return number;
 }

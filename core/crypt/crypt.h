@@ -6,8 +6,9 @@
 
 namespace velmora {
 
-/// The cipher of stored events: AES-256-CBC with PKCS#7 padding and a fixed initialisation vector,
-/// under the SHA-256 digest of a pass phrase. All of that is part of the stored format.
+/// Keeps events unreadable on disk. Files written earlier depend on every detail, so none may
+/// change: the key is a pass phrase's SHA-256, the mode AES-256-CBC, the padding PKCS#7, and the
+/// initialisation vector a constant.
 ///
 /// Thread-safe, and no caller waits for another. A failure is logged and gives an empty result.
 class Crypt {

@@ -39,10 +39,10 @@ class Filesystem {
   /// so false also for one that was there already.
   static bool makeDirectories(const Path& path);
 
-  /// Deletes a file or an empty folder. True also if nothing was there.
+  /// Deletes one entry, but no folder that still holds any. A missing one counts as deleted.
   static bool remove(const Path& path);
 
-  /// Deletes a folder with everything in it. True also if nothing was there. On Windows it fails
+  /// Deletes a folder with everything in it. A missing one counts as deleted. On Windows it fails
   /// for a folder that is locked, by whomever.
   static bool removeAll(const Path& path);
 

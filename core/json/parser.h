@@ -58,7 +58,7 @@ class JsonParser {
   /// An integer written with a minus sign.
   virtual void onInt(const std::string& key, std::int64_t value) = 0;
   virtual void onUint(const std::string& key, std::uint64_t value) = 0;
-  /// A number with a fraction or an exponent, or an integer beyond 64 bits.
+  /// Every number that is not written as a 64-bit integer: 5.0 and 5e0 too.
   virtual void onDouble(const std::string& key, double value) = 0;
   virtual void onString(const std::string& key, const std::string& value) = 0;
 

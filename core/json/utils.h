@@ -12,7 +12,7 @@ namespace velmora {
 /// Whether `text` is a JSON object; warns if not.
 bool validJSON(std::string_view text);
 
-/// Whether `text` is a JSON value of any kind; warns if not.
+/// Like `validJSON`, but an array or a scalar passes too.
 bool validJSONValue(std::string_view text);
 
 /// `validJSONValue` without the warning, for a text that may be a secret.

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-/// Builds a JSON tree. Every operation adds to the innermost open container, or to the root.
+/// Builds a JSON tree. Values land in the container opened last or, with none open, in the root.
 ///
 /// The forms with a key append a member, even if that name is there already; those without append
 /// an element. An operation that does not suit the container is ignored. Keys and strings count up

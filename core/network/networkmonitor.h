@@ -12,8 +12,8 @@ namespace velmora {
 
 class NetworkPoller;
 
-/// Knows whether the network is up, and tells its owner when that changes. It looks when it is
-/// started or polled, and from then on at every poll interval for as long as the network is down.
+/// Tracks the state of the network and reports each change. It looks when it is started or
+/// polled, and from then on at every poll interval for as long as the network is down.
 ///
 /// Thread-safe. Until the first start the network counts as down.
 class NetworkMonitor {

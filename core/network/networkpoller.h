@@ -27,7 +27,7 @@ class NetworkPoller {
 
   /// Held from a probe to the arming of the timer, so that there is never a second timer.
   Mutex mutex_;
-  bool running_ = false;
+  bool running_ = false;  // Guarded by mutex_. The timer is armed.
 
   TaskEngine engine_{TaskEngine::Form::Plain};
 };

@@ -13,7 +13,7 @@ namespace velmora::profiler {
 struct Sample {
   /// CPU: the seconds of processor time used during `duration`. Memory: KiB at its end.
   double usage = 0;
-  /// Seconds since the previous sample of the same kind.
+  /// The seconds that this sample covers, back to its predecessor.
   double duration = 0;
 };
 
@@ -32,10 +32,9 @@ struct Samples {
   SampleSeries memory;
 };
 
-/// Measures the CPU time and the memory of the process at fixed intervals, and keeps the latest
-/// samples of each kind.
+/// Records what the process costs in CPU time and memory, as two short histories fed by timers.
 ///
-/// `takeSamples` may be called from any thread at any time; the owner serialises the rest.
+/// `takeSamples` is thread-safe; the owner serialises the rest.
 class Sampler {
  public:
   Sampler(std::chrono::milliseconds cpuSampleInterval, std::uint64_t cpuSampleCount,

@@ -10,8 +10,6 @@
 /// there that need no more work are defined by the platform directly.
 namespace velmora::sysinfo::detail {
 
-constexpr char kTag[] = "sysinfo";
-
 struct Device {
   std::string product;
   std::string manufacturer;

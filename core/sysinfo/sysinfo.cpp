@@ -8,7 +8,7 @@
 namespace velmora::sysinfo {
 namespace {
 
-using detail::kTag;
+constexpr char kTag[] = "sysinfo";
 
 std::optional<std::string> unlessEmpty(std::string text) {
   if (text.empty()) return std::nullopt;

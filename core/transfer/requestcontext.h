@@ -10,8 +10,8 @@
 
 namespace velmora::transfer {
 
-/// Stands between a transfer and its responder, so that a caller can wait for the request or cut
-/// the responder off from it. Thread-safe.
+/// The gate between a transfer and its responder. It knows when the outcome has passed, and can be
+/// shut before that. Thread-safe.
 class RequestContext {
  public:
   /// Brackets one call of the responder, which may only be made if the guard admits it.

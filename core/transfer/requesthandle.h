@@ -37,7 +37,7 @@ class RequestHandle {
   std::unique_ptr<http::Responder> responder_;
 
   Mutex mutex_;
-  std::optional<http::Response> response_;  ///< Guarded by `mutex_`.
+  std::optional<http::Response> response_;  // Guarded by mutex_.
 };
 
 }  // namespace velmora::transfer

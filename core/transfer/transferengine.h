@@ -11,7 +11,7 @@
 
 namespace velmora::transfer {
 
-/// Carries requests through the host's HTTP callbacks. Thread-safe; accepts requests when built.
+/// Has the host's HTTP callbacks send our requests. Thread-safe; accepts requests when built.
 ///
 /// Results are `HttpErrorCode`s. A call that needs a callback which the host has not registered
 /// throws `ErrorCode::http_callback_not_set`.

@@ -22,7 +22,7 @@ struct TransferResponse {
   std::error_code error;
 };
 
-/// One request on its way through the transfer engine. Thread-safe.
+/// The executor's view of a single HTTP exchange. Thread-safe.
 ///
 /// It completes once, and then calls its completion, error or cancel callback, and no other ever
 /// again. No lock is held while a callback runs.

@@ -3,6 +3,11 @@
 #include <exception>
 
 namespace velmora {
+namespace {
+
+constexpr char kTag[] = "utils";
+
+}  // namespace
 
 std::error_code currentExceptionToError(const char* tag, const ErrorContext& context) noexcept {
   const auto report = [&](const auto&... parts) {
@@ -26,7 +31,7 @@ std::error_code currentExceptionToError(const char* tag, const ErrorContext& con
 }
 
 std::error_code detail::stopAtBarrier(const SourceSite& site) noexcept {
-  return currentExceptionToError("utils", {site, ""});
+  return currentExceptionToError(kTag, {site, ""});
 }
 
 }  // namespace velmora

@@ -11,7 +11,7 @@
 namespace velmora::detail {
 namespace {
 
-constexpr const char* kTag = kCryptTag;
+constexpr char kTag[] = "crypt";
 
 /// Events are still encrypted by our exit handlers, so OpenSSL is told not to clean itself up at
 /// exit. A host that used it first has decided otherwise: after the clean-up this is false, and

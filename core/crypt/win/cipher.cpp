@@ -11,7 +11,7 @@
 namespace velmora::detail {
 namespace {
 
-constexpr const char* kTag = kCryptTag;
+constexpr char kTag[] = "crypt";
 
 bool succeeded(NTSTATUS status, const char* function, const SourceSite& site) {
   if (BCRYPT_SUCCESS(status)) return true;

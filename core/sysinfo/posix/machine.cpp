@@ -17,7 +17,7 @@
 namespace velmora::sysinfo {
 namespace {
 
-using detail::kTag;
+constexpr char kTag[] = "sysinfo";
 
 struct Architecture {
   std::string_view machinePrefix;

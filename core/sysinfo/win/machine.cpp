@@ -17,7 +17,7 @@
 namespace velmora::sysinfo {
 namespace {
 
-using detail::kTag;
+constexpr char kTag[] = "sysinfo";
 
 constexpr wchar_t kBiosKey[] = LR"(HARDWARE\DESCRIPTION\System\BIOS)";
 constexpr wchar_t kProcessorKey[] = LR"(Hardware\Description\System\CentralProcessor\0)";

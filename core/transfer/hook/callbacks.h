@@ -48,7 +48,7 @@ typedef int (*velmora_http_send_request_callback)(velmora_http_session session, 
 typedef int (*velmora_http_cancel_request_callback)(velmora_http_session session,
                                                     uint32_t requestId);
 
-// The setters may be called from any thread at any time, and give 0. Null clears a callback.
+// The setters are thread-safe, also while requests run, and give 0. Null clears a callback.
 
 int velmora_http_setNewSessionCallback(velmora_http_new_session_callback callback);
 int velmora_http_setDeleteSessionCallback(velmora_http_delete_session_callback callback);
