@@ -1,7 +1,6 @@
 #include "core/filesystem/filename.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "core/utils/unicode.h"
 
@@ -10,19 +9,10 @@ namespace {
 
 constexpr std::string_view kReserved = R"(<>:"/\|?*)";
 
-bool isUtf8(std::string_view text) {
-  try {
-    toWide(text);
-    return true;
-  } catch (const std::range_error&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 std::string sanitizeFileName(std::string_view text) {
-  const auto isUnfit = [wellFormed = isUtf8(text)](char c) {
+  const auto isUnfit = [wellFormed = isValidUtf8(text)](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < ' ' || (byte > 0x7F && !wellFormed) || kReserved.find(c) != kReserved.npos;
   };
