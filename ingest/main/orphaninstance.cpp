@@ -83,6 +83,7 @@ void OrphanInstance::stopInstance() {
   retryEngine_.stop();
   // No pipeline starts another request while an earlier one waits for its own.
   for (const auto& pipeline : pipelines_) pipeline->setPaused(true);
+  for (auto& pipeline : pipelines_) pipeline.reset();
   pipelines_.clear();
   folder_.reset();
   passedOver_.clear();
