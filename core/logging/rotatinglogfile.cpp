@@ -46,8 +46,13 @@ bool RotatingLogFile::openNextFile(TimePoint time) {
 }
 
 void RotatingLogFile::write(std::string_view line) {
-  if (file_ && !file_->appendLine(line)) file_.reset();
-  bytesWritten_ += line.size() + 1;
+  if (!file_) return;
+  if (file_->appendLine(line)) {
+    bytesWritten_ += line.size() + 1;
+  } else if (currentPath_.getFileSize() != 0) {
+    // An empty file is kept: on a full disk every line would leave another one behind.
+    file_.reset();
+  }
 }
 
 void RotatingLogFile::setPrefix(std::string_view prefix) { prefix_ = sanitizeFileName(prefix); }

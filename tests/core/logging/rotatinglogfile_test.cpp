@@ -69,5 +69,19 @@ TEST(RotatingLogFileTest, BeginsANewFileAfterARefusedWrite) {
   EXPECT_THAT(test::readFile(file.currentPath().native()), StartsWith("whole"));
 }
 
+TEST(RotatingLogFileTest, AFullDiskDoesNotFillTheFolderWithEmptyFiles) {
+  if (!test::RefusedWrites::isPossible()) GTEST_SKIP();
+  const test::TempDir folder;
+  RotatingLogFile file(folder.enginePath(), "p", 1);
+  {
+    const test::RefusedWrites fullDisk;
+    for (int line = 0; line < 5; ++line) {
+      file.rotateIfNeeded();
+      file.write("lost");
+    }
+  }
+  EXPECT_EQ(test::namesIn(folder.path()).size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmora
