@@ -14,12 +14,19 @@ NATIVE_PRESETS := release asan tsan
 CROSS_PRESETS := win32 win64
 
 .NOTPARALLEL:
-.PHONY: build test sanitize lint format clean native-tools cross-tools $(NATIVE_PRESETS) \
+.PHONY: demo build test sanitize lint format clean native-tools cross-tools $(NATIVE_PRESETS) \
   $(CROSS_PRESETS)
 
 build: release win32 win64
 
+demo: native-tools
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target example_host
+	@scripts/demo.sh build/release/examples/example_host
+
 test: build
+	scripts/check-library.sh build/release/libPexaVelmora.so $(CROSS_PRESETS:%=build/%/PexaVelmora.dll)
+	scripts/check-package.sh release $(CROSS_PRESETS)
 	ctest --preset release -j $(JOBS)
 	@scripts/install-packages.sh $(WINE_PACKAGES)
 	ctest --preset win64 -j $(JOBS)

@@ -20,6 +20,6 @@ for layer in host ingest/session ingest/main ingest/event service core; do
   above+="|$layer"
 done
 
-printf '%s\n' "${sources[@]}" | grep -E '^\./(core|service|ingest|host)/.*\.cpp$' | grep -v /win/ |
+printf '%s\n' "${sources[@]}" | grep -E '^\./(core|service|ingest|host|examples)/.*\.cpp$' | grep -v /win/ |
   xargs -P "$(nproc)" -n 1 clang-tidy -p build/release --quiet 2>&1 |
   { grep -v 'warnings\? generated\.$' || true; }
