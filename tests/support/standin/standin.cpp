@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/support/waiting.h"
 
@@ -91,6 +92,11 @@ const std::vector<json>& StandIn::events() {
   std::vector<json> added = readNewLines(folder_.path() / "events.jsonl", eventsRead_);
   std::ranges::move(added, std::back_inserter(events_));
   return events_;
+}
+
+std::vector<json> StandIn::takeEvents() {
+  events();
+  return std::exchange(events_, {});
 }
 
 void StandIn::command(const char* name, const json& arguments) {

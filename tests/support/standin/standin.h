@@ -89,6 +89,9 @@ class StandIn {
   /// the next call adds to the same list.
   const std::vector<nlohmann::json>& events();
 
+  /// `events`, and then the list starts anew: for a run that is too long to keep them all.
+  std::vector<nlohmann::json> takeEvents();
+
  private:
   void command(const char* name, const nlohmann::json& arguments);
 
