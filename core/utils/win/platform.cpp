@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
@@ -18,6 +19,18 @@ std::optional<DWORD> exitCode() {
   DWORD code = STILL_ACTIVE;
   if (!GetExitCodeProcess(GetCurrentProcess(), &code) || code == STILL_ACTIVE) return std::nullopt;
   return code;
+}
+
+/// Whether the DLLs are being told of the end of the process. Wine sets the exit code only after.
+bool isDllShutdownInProgress() {
+  using Query = BOOLEAN(NTAPI*)();
+  // Not a guarded static: its guard could be held by a thread that waits for the loader lock.
+  static constinit std::atomic<Query> query = nullptr;
+  if (!query) {
+    const auto entry = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress");
+    query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(entry));
+  }
+  return query && query.load()();
 }
 
 }  // namespace
@@ -45,10 +58,10 @@ std::optional<std::chrono::minutes> getUtcOffset(std::chrono::sys_seconds time) 
   return std::chrono::round<std::chrono::minutes>(std::chrono::seconds(localSeconds - seconds));
 }
 
-bool areOtherThreadsGone() { return exitCode().has_value(); }
+bool areOtherThreadsGone() { return isDllShutdownInProgress() || exitCode().has_value(); }
 
 void endProcessIfAlone() {
-  if (const auto code = exitCode()) TerminateProcess(GetCurrentProcess(), *code);
+  if (areOtherThreadsGone()) TerminateProcess(GetCurrentProcess(), exitCode().value_or(0));
 }
 
 std::optional<Uuid> detail::drawSystemUuid() {
