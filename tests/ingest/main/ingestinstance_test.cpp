@@ -272,8 +272,8 @@ TEST_F(IngestInstanceTest, AFailingStartEndsItsTasksBeforeAnythingIsDestroyed) {
   config.validation.rules["missing"].required = true;
   std::atomic<bool> overlapped = false;
   onAuthQuery = [&] {
-    EXPECT_TRUE(logs("active tasks"));
-    EXPECT_FALSE(log.contains("destroying this="));
+    EXPECT_TRUE(logs("waiting for active tasks"));
+    EXPECT_FALSE(log.contains("Close pipeline"));
     overlapped = true;
   };
 
