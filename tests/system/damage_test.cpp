@@ -142,8 +142,10 @@ class DamageTest : public Scenario {
     }
     if (parts.empty()) return;
 
+    // The newest part matters most, since later events would go there.
+    fs::path file = dice.oneIn(3) ? dice.pick(parts) : parts.back();
     const bool inManifest = damage.suitsManifest && dice.oneIn(3);
-    const fs::path file = inManifest ? store / Manifest::kFileName : dice.pick(parts);
+    if (inManifest) file = store / Manifest::kFileName;
     Target target{dice, readFile(file), dice.pick(recordsIn(file))};
 
     if (inManifest && damage.cost != Cost::Nothing) {
@@ -178,7 +180,7 @@ TEST_F(DamageTest, CostsNoEventsButThoseThatItHits) {
 
       // Some events come before the stores are read, and some after.
       Host host(configGuid);
-      submit(host, dice, dice.below(2 * kBatchSize));
+      submit(host, dice, 2 * kBatchSize);
       host.goOnline();
       ASSERT_TRUE(everythingArrives());
       ASSERT_TRUE(orphansAreDeleted());
