@@ -9,6 +9,7 @@
 
 #include "core/utils/platform.h"
 #include "core/utils/unicode.h"
+#include "core/utils/win/handle.h"
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
@@ -46,6 +47,15 @@ std::string toUnixPath(const std::filesystem::path& path) {
   return text.get();
 }
 
+/// Before its first use of a certificate store, each program copies the machine's authorities into
+/// the prefix under a semaphore, and one that ends meanwhile blocks all others for good. If the
+/// semaphore is there already they skip the copy, which no test needs; this one never runs out.
+void skipImportOfAuthorities() {
+  constexpr LONG kPlenty = 1 << 20;
+  static const UniqueHandle semaphore(
+      CreateSemaphoreW(nullptr, kPlenty, kPlenty, L"crypt32_root_semaphore"));
+}
+
 }  // namespace
 
 StandInProcess::StandInProcess(const std::filesystem::path& folder) {
@@ -68,6 +78,7 @@ StandInProcess::StandInProcess(const std::filesystem::path& folder) {
 
 void trustAuthority(const std::filesystem::path& certificate) {
   const OwnWine wine;
+  skipImportOfAuthorities();
   const std::string pem = readFile(certificate);
   std::vector<BYTE> encoded(pem.size());
   auto size = static_cast<DWORD>(encoded.size());
