@@ -193,8 +193,8 @@ extern "C" {
 
 /// Starts the library, offline. A second call with the same `configGuid` finds it running.
 ///
-/// - `configGuid` names the folder in which events wait. A later run with the same one delivers
-///   what this run leaves behind.
+/// - `configGuid` names the folder in which events wait, so it must be fit for a file name. A later
+///   run with the same one delivers what this run leaves behind.
 /// - `environment`, `sourceType`, `sourceCategory`, `consent`: see the enumerations above.
 /// - `project` and `apiKey` are those of the ingest service.
 /// - `sdkLog`: whether the engine writes its log files.
@@ -224,7 +224,8 @@ int PVSetVelmoraOnline();
 /// Ends the use of the network; events are still taken and stored. Waits for requests in flight.
 int PVSetVelmoraOffline();
 
-/// Signs a user in or, with an empty token, out. Gives `PVResultInvalidArgument` for null.
+/// Signs a user in or, with an empty token, out. Gives `PVResultInvalidArgument` for null, and for
+/// a token with a line break.
 int PVSetAccessToken(const char* token);
 
 /// `profile` is a JSON object of strings, delivered with the events of the signed-in user. Gives
@@ -271,7 +272,11 @@ int PVVelmoraIngestStop();
 
 /// Submits the events that are still cached, waits for requests in flight and shuts the library
 /// down. What has not been delivered stays on disk for the next run. The host may then unload the
-/// library. A process may also end without this call.
+/// library.
+///
+/// A process may also end without this call, and loses no stored event by that. But Windows then
+/// ends the other threads wherever they stand, which can cost events that are only in memory: the
+/// cached ones, and unbatched ones on their way.
 int PVExitVelmora();
 
 }  // extern "C"
