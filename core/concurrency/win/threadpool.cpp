@@ -74,7 +74,8 @@ class ThreadPool final : public pool_environment {
     }
     CloseThreadpoolCleanupGroupMembers(cleanupGroup_.get(), FALSE, nullptr);
     cleanupGroup_.reset();
-    pool_.reset();
+    // The pool is left to the system. Closing it sets its threads winding down, which nobody can
+    // wait for, just as the process ends; under Wine that can hang or crash the exit.
   }
 
  private:
