@@ -118,7 +118,8 @@ VELMORA_CHILD_ROLE(doomedHost) {
       if (submission.result != 0) return submission.result;
       tellParent(submission.id);
     }
-    if (!eventually([&] { return tripwire.responses() > responses; })) return EXIT_FAILURE;
+    // An orderly end would wait for whatever is stuck, and so would the parent.
+    if (!eventually([&] { return tripwire.responses() > responses; })) std::_Exit(EXIT_FAILURE);
   }
 }
 
