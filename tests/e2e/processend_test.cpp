@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -248,10 +249,17 @@ VELMORA_CHILD_ROLE(exitWhileThreadsCall) {
     }
   }).detach();
 
+  // Only the latest are named, and in one write, or the threads could outrun the naming.
+  Host::require(eventually([&] {
+    return std::ranges::all_of(submitters, [](auto& one) { return one.accepted >= kBatchSize; });
+  }));
+  std::string lines;
   for (const Submitter& submitter : submitters) {
-    Host::require(eventually([&] { return submitter.accepted >= kBatchSize; }));
-    for (int i = submitter.accepted; i-- > 0;) tellParent(submitter.labelOf(i));
+    const int end = submitter.accepted;
+    for (int i = end - kBatchSize; i < end; ++i) lines += submitter.labelOf(i) + '\n';
   }
+  lines.pop_back();
+  tellParent(lines);
   std::exit(kExitCode);
 }
 
