@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "core/utils/platform.h"
-
 namespace velmora {
 
 /// The library's mutex. Unlike `std::mutex` it cannot hang an exiting process whose other threads
@@ -11,14 +9,14 @@ namespace velmora {
 class Mutex {
  public:
   void lock() {
-    if (mutex_.try_lock()) return;
-    endProcessIfAlone();
-    mutex_.lock();
+    if (!mutex_.try_lock()) lockContended();
   }
 
   void unlock() { mutex_.unlock(); }
 
  private:
+  void lockContended();
+
   std::mutex mutex_;
 };
 
