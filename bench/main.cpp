@@ -73,8 +73,9 @@ auto* addOnLibrary(const char* name, void (*function)(benchmark::State&), int it
 }
 
 void registerAll() {
-  // First, while the peak is still its own.
+  // These come first, before the others have raised the peak and left timers behind.
   addOnLibrary("footprint", footprint, kBacklog);
+  add("idle", idle, 1);
   for (int round = 0; round < kRounds; ++round) {
     add("floor", floor, kEventsPerRound);
     addOnLibrary("submit", submit, kEventsPerRound);
@@ -82,7 +83,6 @@ void registerAll() {
     addOnLibrary("submit_backlog", submit, kEventsPerRound, kBacklog);
     add("drain", drain, 1);
   }
-  add("idle", idle, 1);
 }
 
 }  // namespace
