@@ -46,8 +46,11 @@ BROKEN_TLS_RECORD = b"\x17\x03\x03\x00\x20" + bytes(0x20)
 
 def make_certificate(stem, name, extensions, signer=None):
     """Writes `stem`.key and `stem`.pem. Without the stem of a signer, it signs itself."""
+    # Elliptic-curve keys are quicker to make, but Wine turns down about one in a hundred of their
+    # signatures on certificates.
+    key = ["ec", "-pkeyopt", "ec_paramgen_curve:P-256"] if signer else ["rsa:2048"]
     command = ["openssl", "req", "-config", os.devnull, "-x509", "-days", "3650", "-nodes",
-               "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-subj", f"/CN={name}",
+               "-newkey", *key, "-subj", f"/CN={name}",
                "-keyout", f"{stem}.key", "-out", f"{stem}.pem"]
     for extension in extensions:
         command += ["-addext", extension]

@@ -64,7 +64,7 @@ StandInProcess::StandInProcess(const std::filesystem::path& folder) {
   // added once and never removed under another test's feet.
   const Arguments words = {VELMORA_PYTHON, VELMORA_STANDIN_SCRIPT, toUnixPath(folder),
                            "--parent=" + wine.unixProcessId,
-                           "--authority=" + wine.prefix + "/standin-authority"};
+                           "--authority=" + wine.prefix + "/standin-root"};
   std::wstring commandLine;
   for (const std::string& word : words) commandLine += L'"' + toWide(word) + L"\" ";
 
