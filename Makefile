@@ -8,14 +8,15 @@ NATIVE_PACKAGES := g++ cmake ninja-build libboost-filesystem-dev libboost-regex-
 CROSS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
   googletest xz-utils
 WINE_PACKAGES := wine wine64
+BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
 
 NATIVE_PRESETS := release asan tsan
 CROSS_PRESETS := win32 win64
 
 .NOTPARALLEL:
-.PHONY: demo build test sanitize lint format clean native-tools cross-tools $(NATIVE_PRESETS) \
-  $(CROSS_PRESETS)
+.PHONY: demo build test sanitize bench lint format clean native-tools cross-tools \
+  $(NATIVE_PRESETS) $(CROSS_PRESETS)
 
 build: release win32 win64
 
@@ -34,6 +35,12 @@ test: build
 sanitize: asan tsan
 	ctest --preset asan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+bench: native-tools
+	@scripts/install-packages.sh $(BENCH_PACKAGES)
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target velmora_bench
+	build/release/bench/velmora_bench
 
 lint: native-tools
 	@scripts/install-packages.sh $(LINT_PACKAGES)
