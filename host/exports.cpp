@@ -1,7 +1,5 @@
 #include <pexavelmora.h>
 
-#include <utility>
-
 #include "core/types/core_types.h"
 #include "core/types/errors.h"
 #include "core/utils/exceptionhelper.h"
@@ -54,7 +52,7 @@ int setConfig(const char* configGuid, ConfigKey key, const char* value) {
 
 int initVelmoraSdk(const char* configGuid, int environment, const char* project, const char* apiKey,
                    int sourceType, int sourceCategory, int consent, bool sdkLog,
-                   std::string commonData) {
+                   const std::string& commonData) {
   if (const int error =
           sdkLog ? velmora_init() : setConfig(configGuid, ConfigKey::LogLevel, "off")) {
     return error;
@@ -71,13 +69,13 @@ int initVelmoraSdk(const char* configGuid, int environment, const char* project,
 
   IngestInstance* instance = nullptr;
   const char* const data = commonData.empty() ? nullptr : commonData.c_str();
-  if (const int error = velmora_ingest_start(
-          configGuid, data, [](int) {}, &instance))
+  const auto ignoreError = [](int /*code*/) {};
+  if (const int error = velmora_ingest_start(configGuid, data, ignoreError, &instance))
     return error;
 
   PVHostState& state = PVHostState::instance();
   state.setIngestInstance(instance);
-  if (state.settings().hostLog) state.setCommonData(std::move(commonData));
+  if (state.settings().hostLog) state.setCommonData(commonData);
   PVEventCache::closeAtExit();
   return PVResultOk;
 }
@@ -95,8 +93,9 @@ int PVInitPexaVelmora(const char* configGuid, int environment, const char* proje
   if (!configGuid || !project || !apiKey) return PVResultInvalidArgument;
   return exceptionSafeWrapper<int>(PVResultUnknown, [&] {
     PVHostState::instance({batch, auth, validate, hostLog}).setLogName(orEmpty(logName));
+    // Never moved from: its buffer is the host's, whose allocator may not be ours.
     return initVelmoraSdk(configGuid, environment, project, apiKey, sourceType, sourceCategory,
-                          consent, sdkLog, std::move(commonData));
+                          consent, sdkLog, commonData);
   });
 }
 
