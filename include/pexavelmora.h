@@ -179,7 +179,8 @@ enum : int { PVNoCachedEvent = -1 };
 /// subcategory to start with one of A-Z, the type to consist of a-z, and the subtype of a-z, 0-9
 /// and "-"; none of these three may then be empty.
 ///
-/// `eventCategory` is "DESKTOP" unless given as "WEB", "MOBILE", "SERVICE" or "UNKNOWN".
+/// `eventCategory` is "DESKTOP" unless given. Validation allows "WEB", "MOBILE", "SERVICE" and
+/// "UNKNOWN" beside that.
 /// `eventContextSequence` is the next number of the process, from 1, unless given.
 /// `customColumns` is the text of a JSON object.
 struct PVEventData {
@@ -197,7 +198,7 @@ extern "C" {
 ///   run with the same one delivers what this run leaves behind.
 /// - `environment`, `sourceType`, `sourceCategory`, `consent`: see the enumerations above.
 /// - `project` and `apiKey` are those of the ingest service.
-/// - `sdkLog`: whether the engine writes its log files.
+/// - `sdkLog`: whether the engine writes its log files. Once off, they stay off.
 /// - `commonData` is empty, or a JSON object of strings that every event is to carry.
 /// - `batch`: unless 0, an event is stored and sent with others. With 0, an event that can be sent
 ///   at once is, and is stored only if that fails.
@@ -210,8 +211,9 @@ extern "C" {
 /// The four settings `batch`, `auth`, `validate` and `hostLog` take effect only if this is the
 /// first function called. Otherwise they may stay 1, 0, -1 and 0 until the process ends.
 ///
-/// Gives `PVResultInvalidArgument` if `configGuid`, `project` or `apiKey` is null or empty,
-/// `PVResultInvalidJson` if `commonData` is no object, and `PVResultCacheLockError`.
+/// Gives `PVResultInvalidArgument` for a missing `configGuid`, `project` or `apiKey`, a GUID that
+/// is no file name and a key with a line break; `PVResultInvalidJson` if `commonData` is no object;
+/// and `PVResultCacheLockError`.
 int PVInitPexaVelmora(const char* configGuid, int environment, const char* project,
                       const char* apiKey, int sourceType, int sourceCategory, int consent,
                       bool sdkLog, std::string commonData, int batch, int auth, int validate,
@@ -270,9 +272,9 @@ int PVVelmoraIngestFlush();
 /// Does nothing, and gives `PVResultOk`.
 int PVVelmoraIngestStop();
 
-/// Submits the events that are still cached, waits for requests in flight and shuts the library
+/// Submits the events that are still cached, waits for the events in flight and shuts the library
 /// down. What has not been delivered stays on disk for the next run. The host may then unload the
-/// library.
+/// library. A look-up of the signed-in user may still go on, unless the host has gone offline.
 ///
 /// A process may also end without this call, and loses no stored event by that. But Windows then
 /// ends the other threads wherever they stand, which can cost events that are only in memory: the
