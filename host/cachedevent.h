@@ -13,7 +13,7 @@ class IPVCachedEvent {
   /// Nobody hears of a failure.
   virtual void submit() noexcept = 0;
 
-  /// Replaces an earlier value; an empty key is ignored. Neither text is null.
+  /// The latest value of a column holds, and a column needs a key. Neither text is null.
   virtual void updateCustomColumn(const char* key, const char* value) noexcept = 0;
 
   virtual int getId() const = 0;

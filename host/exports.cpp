@@ -3,6 +3,7 @@
 #include "core/types/core_types.h"
 #include "core/types/errors.h"
 #include "core/utils/exceptionhelper.h"
+#include "core/utils/guid.h"
 #include "host/eventcache.h"
 #include "host/eventrecord.h"
 #include "host/hoststate.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr char kAccountTypeAllowList[] = R"(["type1"])";
 constexpr char kDefaultContentId[] = "0";
-constexpr std::size_t kGuidLength = 36;
 
 constexpr bool same(int constant, auto enumerator) {
   return constant == static_cast<int>(enumerator);
@@ -50,6 +50,8 @@ int setConfig(const char* configGuid, ConfigKey key, const char* value) {
   return velmora_setConfig(configGuid, static_cast<int>(key), value);
 }
 
+void ignoreError(int /*code*/) {}
+
 int initVelmoraSdk(const char* configGuid, int environment, const char* project, const char* apiKey,
                    int sourceType, int sourceCategory, int consent, bool sdkLog,
                    const std::string& commonData) {
@@ -69,9 +71,9 @@ int initVelmoraSdk(const char* configGuid, int environment, const char* project,
 
   IngestInstance* instance = nullptr;
   const char* const data = commonData.empty() ? nullptr : commonData.c_str();
-  const auto ignoreError = [](int /*code*/) {};
-  if (const int error = velmora_ingest_start(configGuid, data, ignoreError, &instance))
+  if (const int error = velmora_ingest_start(configGuid, data, ignoreError, &instance)) {
     return error;
+  }
 
   PVHostState& state = PVHostState::instance();
   state.setIngestInstance(instance);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@ namespace velmora {
 
 /// The 16 bytes of a GUID in RFC 4122 order.
 using Uuid = std::array<std::uint8_t, 16>;
+
+/// The length of the text of a GUID.
+inline constexpr std::size_t kGuidLength = 36;
 
 /// A new random (version 4) GUID.
 Uuid createUuid();

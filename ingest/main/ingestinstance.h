@@ -17,8 +17,8 @@ class IngestInstance;
 using IngestErrorCallback = void (*)(int code);
 using FlushCallback = void (*)(IngestInstance* instance, int code, void* userData);
 
-/// The engine's unit of work for one ingest configuration: a locked folder and the lines in it.
-/// Thread-safe.
+/// Takes, keeps and sends the events of one configuration GUID: a locked folder and the lines in
+/// it. Thread-safe.
 class IngestInstance {
  public:
   /// Waits for the requests in flight and stores the last meta events. What has not been sent
@@ -28,7 +28,7 @@ class IngestInstance {
   virtual void addCommonAttribute(const std::string& key, const std::string& value) = 0;
   virtual void removeCommonAttribute(const std::string& key) = 0;
 
-  /// Builds the event's payload and hands it to the auth or the anon line. Throws if it is refused.
+  /// Enriches an event and queues it, as the user's if `auth` is set. Throws if it is refused.
   /// `validate` is 0 for never, -1 for as configured, and anything else for always.
   virtual void submitEvent(std::string_view json, bool batch, bool auth, int validate,
                            std::string_view configOverride) = 0;

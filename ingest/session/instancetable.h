@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-/// The running ingest instances, at most one for each configuration GUID. Thread-safe.
+/// Owns the instances that run. No two have the same configuration GUID. Thread-safe.
 ///
 /// A handle is the address of an instance, and is only followed once it has been found here. An
 /// instance is not stopped while it is being visited; a visit must not use the table again.
@@ -27,7 +27,7 @@ class InstanceTable {
   void stop(const IngestInstance* handle);
   void stopAll();
 
-  /// Throws `ErrorCode::ingest_instance_not_found` for a handle that is not in the table.
+  /// Throws `ErrorCode::ingest_instance_not_found` for an unknown handle.
   template <typename Visit>
   void visit(const IngestInstance* handle, const Visit& visit) {
     const ReadWriteLock::ReadGuard guard(instancesLock_);

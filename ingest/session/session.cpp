@@ -62,7 +62,7 @@ Session::Session()
       onlineMode_([this](std::error_code, const std::string&) { onTransferError(); }),
       networkMonitor_(NetworkMonitor::create()),
       identityManager_(configProvider_, [this] { return getTransferEngine(); },
-                       {.ready = [this] { updateInstances(); },
+                       {.ready = [this] { onIdentityReady(); },
                         .profile = [this](const auto&) { onProfile(); },
                         .metaEvent = std::bind_front(&Session::onMetaEvent, this),
                         .error = std::bind_front(&Session::reportError, this)}) {
@@ -274,6 +274,8 @@ void Session::onNetworkStateChange(NetworkState state) {
 void Session::onTransferError() {
   engine_.schedule([this] { networkMonitor_->poll(); });
 }
+
+void Session::onIdentityReady() { updateInstances(); }
 
 void Session::onProfile() {
   engine_.schedule([this] {

@@ -101,6 +101,7 @@ class Session final : public IngestContext {
   void onConfigChanged();
   void onNetworkStateChange(NetworkState state);
   void onTransferError();
+  void onIdentityReady();
   void onProfile();
   void onMetaEvent(MetaEvent event);
   void onLogDiskWarning(const std::string& reason, std::uint64_t count, std::uint64_t folderSize);

@@ -8,6 +8,7 @@
 #include "core/logging/log.h"
 #include "core/types/errors.h"
 #include "core/utils/exceptionhelper.h"
+#include "core/utils/guid.h"
 #include "core/utils/lifetime.h"
 #include "ingest/main/instancefolder.h"
 #include "ingest/session/configkey.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr char kTag[] = "api";
 constexpr char kHidden[] = "***";
-constexpr std::size_t kGuidLength = 36;
 
 /// The frame of every function.
 template <typename Body>
