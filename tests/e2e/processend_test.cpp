@@ -205,7 +205,7 @@ VELMORA_CHILD_ROLE(exitWhileSending) {
 }
 
 TEST_F(ProcessEndTest, DoesNotWaitForAStalledRequest) {
-  service.answerAtRandom(0, {Answer(200).stalled()});
+  service.answerAtRandom(0, {Reply(200).stalled()});
   for (const char* situation : {"stalled", "going offline", "shutting down"}) {
     runHost("exitWhileSending", situation);
   }

@@ -42,10 +42,10 @@ class OutagesTest : public Scenario {
 };
 
 TEST_F(OutagesTest, EverythingArrivesOnceTheServiceIsWell) {
-  const std::vector<Answer> failures = {400, 501, 503, Answer::dropped()};
+  const std::vector<Reply> failures = {400, 501, 503, Reply::dropped()};
 
   play([&](Dice& dice) {
-    std::vector<Answer> answers = failures;
+    std::vector<Reply> answers = failures;
     answers.resize(2 * failures.size(), 200);
     service.answerAtRandom(dice.seed(), answers);
     takeStatuses();

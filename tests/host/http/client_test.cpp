@@ -12,8 +12,8 @@
 namespace velmora::host {
 namespace {
 
-using test::Answer;
 using test::Certificate;
+using test::Reply;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
@@ -24,7 +24,7 @@ TEST_F(HttpClientTest, CarriesARequestAndItsAnswerUnchanged) {
   std::ranges::generate(bytes, [random = std::mt19937()]() mutable { return char(random()); });
   const std::string text = std::string(300'000, 'a') + "ü";
   const std::string url = "https://other.velmora.example:8443/a/b?c=d%20e";
-  service.answerNext({Answer(201).withBody(text)}, "/a/b");
+  service.answerNext({Reply(201).withBody(text)}, "/a/b");
 
   const auto response = perform({.url = url,
                                  .verb = http::Verb::Post,
@@ -60,7 +60,7 @@ TEST_F(HttpClientTest, SendsEachVerbWithNothingLeftOfTheRequestBefore) {
 TEST_F(HttpClientTest, ReportsTheHeadersAndTheBodyOfEveryStatus) {
   for (const int status : {200, 302, 304, 401, 404, 429, 503}) {
     SCOPED_TRACE(status);
-    service.answerNext({Answer(status).withHeader("Retry-After", "120").withBody("why")});
+    service.answerNext({Reply(status).withHeader("Retry-After", "120").withBody("why")});
     const auto response = post();
     EXPECT_EQ(response.status, status);
     EXPECT_EQ(response.getRetryAfter(), std::chrono::seconds(120));
@@ -85,7 +85,7 @@ TEST(ResponseHeadersTest, AreTrimmedAndLowerCasedAndTheLastOfANameHolds) {
 }
 
 TEST_F(HttpClientTest, FailsWithoutAnAnswerFromTheServiceAndRecovers) {
-  for (const Answer& answer : {Answer::dropped(), Answer(407)}) {
+  for (const Reply& answer : {Reply::dropped(), Reply(407)}) {
     service.answerNext({answer});
     EXPECT_THAT(post(), IsFailedSend());
   }
@@ -120,7 +120,7 @@ TEST_F(HttpClientTest, ALineBreakInATokenCannotAddAHeader) {
 }
 
 TEST_F(HttpClientTest, KeepsTheStatusButNoneOfABodyThatItCannotReadInFull) {
-  const Answer answer = Answer(200).withHeader("X-Kept", "yes").withBody(std::string(3 << 20, 'x'));
+  const Reply answer = Reply(200).withHeader("X-Kept", "yes").withBody(std::string(3 << 20, 'x'));
   const auto expectOnlyStatusAndHeaders = [](const http::Response& response) {
     EXPECT_EQ(response.status, 200);
     EXPECT_FALSE(response.error);
@@ -172,7 +172,7 @@ TEST_F(HttpClientTest, RefusesARedirectOutOfHttpsOrWithoutEnd) {
 }
 
 TEST_F(HttpClientTest, AStalledRequestHoldsUpNoOther) {
-  service.answerNext({Answer(202).stalled()});
+  service.answerNext({Reply(202).stalled()});
   auto stalled = std::async(std::launch::async, [] { return post(); });
   ASSERT_TRUE(test::eventually([&] { return !service.requests().empty(); }));
 

@@ -29,8 +29,8 @@ inline http::Response post(std::string body = R"({"events":[{"id":1}]})") {
                   .body = std::move(body)});
 }
 
-inline test::Answer redirect(int status, const std::string& location) {
-  return test::Answer(status).withHeader("Location", location);
+inline test::Reply redirect(int status, const std::string& location) {
+  return test::Reply(status).withHeader("Location", location);
 }
 
 MATCHER(IsFailedSend, "") {

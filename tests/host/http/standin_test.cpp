@@ -12,7 +12,7 @@ namespace velmora::host {
 namespace {
 
 using nlohmann::json;
-using test::Answer;
+using test::Reply;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -40,7 +40,7 @@ TEST_F(StandInTest, AcceptsOnlyAWellFormedBatchWithAKey) {
 }
 
 TEST_F(StandInTest, ListsTheEventsOfExactlyThoseRandomAnswersThatAccept) {
-  service.answerAtRandom(7, {200, 400, 503, Answer::dropped()});
+  service.answerAtRandom(7, {200, 400, 503, Reply::dropped()});
   std::vector<json> delivered;
   for (int id = 0; id < 40; ++id) {
     if (post(json{{"events", {id}}}.dump()).status == 200) delivered.emplace_back(id);
@@ -67,7 +67,7 @@ TEST_F(StandInTest, KnowsUsersByTheirToken) {
 VELMORA_CHILD_ROLE(poster) { return post().status; }
 
 TEST_F(StandInTest, AcceptsNothingFromAChildThatIsKilledBeforeItsAnswer) {
-  service.answerNext({Answer(200).stalled()});
+  service.answerNext({Reply(200).stalled()});
   auto child = test::ChildProcess::playing("poster");
   ASSERT_TRUE(test::eventually([&] { return !service.requests().empty(); }));
   child.kill();

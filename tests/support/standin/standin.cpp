@@ -32,14 +32,14 @@ std::string readRange(const std::filesystem::path& file, std::streamoff offset, 
 
 }  // namespace
 
-Answer Answer::withHeader(const std::string& name, const std::string& value) const {
-  Answer answer = *this;
+Reply Reply::withHeader(const std::string& name, const std::string& value) const {
+  Reply answer = *this;
   answer.fields_["headers"].push_back(json::array({name, value}));
   return answer;
 }
 
-Answer Answer::with(const char* field, const std::string& value) const {
-  Answer answer = *this;
+Reply Reply::with(const char* field, const std::string& value) const {
+  Reply answer = *this;
   answer.fields_[field] = value;
   return answer;
 }
@@ -55,11 +55,11 @@ StandIn::StandIn() : process_(folder_.path()) {
   for (const char* name : {"no_proxy", "NO_PROXY"}) setProxyVariable(name, "");
 }
 
-void StandIn::answerNext(const std::vector<Answer>& answers, const std::string& path) {
+void StandIn::answerNext(const std::vector<Reply>& answers, const std::string& path) {
   command("script", {{"path", path}, {"answers", answers}});
 }
 
-void StandIn::answerAtRandom(std::uint32_t seed, const std::vector<Answer>& choices) {
+void StandIn::answerAtRandom(std::uint32_t seed, const std::vector<Reply>& choices) {
   command("random", {{"seed", seed}, {"answers", choices}});
 }
 

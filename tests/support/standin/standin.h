@@ -14,31 +14,29 @@
 namespace velmora::test {
 
 inline constexpr char kIngestPath[] = "/ingest";
-inline constexpr char kProfilePath[] = "/oka/profile";
-inline constexpr char kTrackingFlagPath[] = "/fetch_user_tracking_flag";
 
 /// What the stand-in is told to answer. A batch is accepted only with a status from 200 to 299.
-class Answer {
+class Reply {
  public:
-  Answer(int status) : fields_{{"status", status}} {}
+  Reply(int status) : fields_{{"status", status}} {}
 
   /// Closes the connection instead of answering. A client that had kept the connection from an
   /// earlier request may send the request again at once.
-  static Answer dropped() { return Answer(0).with("fault", "drop"); }
+  static Reply dropped() { return Reply(0).with("fault", "drop"); }
 
-  Answer withHeader(const std::string& name, const std::string& value) const;
-  Answer withBody(const std::string& body) const { return with("body", body); }
+  Reply withHeader(const std::string& name, const std::string& value) const;
+  Reply withBody(const std::string& body) const { return with("body", body); }
 
   /// Held back until `StandIn::release`. Accepts nothing if the client has gone by then.
-  Answer stalled() const { return with("fault", "stall"); }
+  Reply stalled() const { return with("fault", "stall"); }
 
   /// Closes the connection halfway through the body.
-  Answer cutShort() const { return with("fault", "cut"); }
+  Reply cutShort() const { return with("fault", "cut"); }
 
-  friend void to_json(nlohmann::json& json, const Answer& answer) { json = answer.fields_; }
+  friend void to_json(nlohmann::json& json, const Reply& answer) { json = answer.fields_; }
 
  private:
-  Answer with(const char* field, const std::string& value) const;
+  Reply with(const char* field, const std::string& value) const;
 
   nlohmann::json fields_;
 };
@@ -66,10 +64,10 @@ class StandIn {
   StandIn();
 
   /// Queues answers for the next requests to `path`.
-  void answerNext(const std::vector<Answer>& answers, const std::string& path = kIngestPath);
+  void answerNext(const std::vector<Reply>& answers, const std::string& path = kIngestPath);
 
   /// From now on the ingest service draws each answer that is not queued from `choices`.
-  void answerAtRandom(std::uint32_t seed, const std::vector<Answer>& choices);
+  void answerAtRandom(std::uint32_t seed, const std::vector<Reply>& choices);
   void answerNormally() { answerAtRandom(0, {}); }
 
   /// Lets go the stalled answers to the requests that have arrived.

@@ -49,7 +49,7 @@ VELMORA_CHILD_ROLE(exitsWhileSending) {
 
 TEST_F(HttpClientTest, GivesUpItsRequestsOnceTheProcessExits) {
   const test::TempDir folder;
-  service.answerNext({test::Answer(200).stalled()});
+  service.answerNext({test::Reply(200).stalled()});
   auto child = test::ChildProcess::playing("exitsWhileSending", {folder.path() / "exit"});
   ASSERT_TRUE(test::eventually([&] { return !service.requests().empty(); }));
   test::writeFile(folder.path() / "exit", "");
