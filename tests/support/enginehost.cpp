@@ -15,30 +15,17 @@ namespace {
 
 constexpr char kNumberKey[] = "event.number";
 
-void require(int result, const std::string& step) {
-  if (result != 0) throw std::runtime_error(step + " gave " + std::to_string(result));
-}
-
-template <typename Predicate>
-IngestService::Events dataWhere(const IngestService::Events& events, const Predicate& wanted) {
-  IngestService::Events found;
-  for (const auto& event : events) {
-    if (const auto& data = event.at("data"); wanted(data)) found.push_back(data);
-  }
-  return found;
-}
-
 }  // namespace
 
 EngineHost::EngineHost() : EngineHost(generateGuid()) { ownsFolder_ = true; }
 
 EngineHost::EngineHost(std::string configGuid) : configGuid_(std::move(configGuid)) {
   set(ConfigKey::RetryInterval, "[10]");
-  require(velmora_setIngestConfig(configGuid_.c_str(), static_cast<int>(Environment::Prod),
-                                  kProject, kApiKey, static_cast<int>(SourceType::Host),
-                                  static_cast<int>(SourceCategory::Desktop),
-                                  static_cast<int>(Consent::Default)),
-          "velmora_setIngestConfig");
+  requireSuccess(velmora_setIngestConfig(configGuid_.c_str(), static_cast<int>(Environment::Prod),
+                                         kProject, kApiKey, static_cast<int>(SourceType::Host),
+                                         static_cast<int>(SourceCategory::Desktop),
+                                         static_cast<int>(Consent::Default)),
+                 "velmora_setIngestConfig");
   set(ConfigKey::BatchInterval, "20");
   set(ConfigKey::PauseInterval, "20");
 }
@@ -49,17 +36,17 @@ EngineHost::~EngineHost() {
 }
 
 void EngineHost::set(ConfigKey key, const std::string& value) const {
-  require(velmora_setConfig(configGuid_.c_str(), static_cast<int>(key), value.c_str()),
-          "velmora_setConfig");
+  requireSuccess(velmora_setConfig(configGuid_.c_str(), static_cast<int>(key), value.c_str()),
+                 "velmora_setConfig");
 }
 
 void EngineHost::start(const char* commonData, void (*onError)(int code)) {
-  require(velmora_ingest_start(configGuid_.c_str(), commonData, onError, &handle_),
-          "velmora_ingest_start");
+  requireSuccess(velmora_ingest_start(configGuid_.c_str(), commonData, onError, &handle_),
+                 "velmora_ingest_start");
 }
 
 void EngineHost::stop() const {
-  require(velmora_ingest_stop_v2(handle_), "velmora_ingest_stop_v2");
+  requireSuccess(velmora_ingest_stop_v2(handle_), "velmora_ingest_stop_v2");
 }
 
 int EngineHost::submit(int number, Route route) const {
@@ -70,10 +57,14 @@ int EngineHost::submit(int number, Route route) const {
 std::set<int> EngineHost::submitAll(int first, int last, Route route) const {
   std::set<int> numbers;
   for (int number = first; number <= last; ++number) {
-    require(submit(number, route), "velmora_ingest_submitEvent");
+    requireSuccess(submit(number, route), "velmora_ingest_submitEvent");
     numbers.insert(number);
   }
   return numbers;
+}
+
+void requireSuccess(int result, const std::string& step) {
+  if (result != 0) throw std::runtime_error(step + " gave " + std::to_string(result));
 }
 
 std::string numberedEvent(int number) {
@@ -82,21 +73,25 @@ std::string numberedEvent(int number) {
          std::string(kNumberKey) + "\":" + std::to_string(number) + '}';
 }
 
-IngestService::Events numberedEventsIn(const IngestService::Events& events) {
-  return dataWhere(events, [](const nlohmann::json& data) { return data.contains(kNumberKey); });
-}
-
 std::set<int> numbersIn(const IngestService::Events& events) {
   std::set<int> numbers;
-  for (const auto& data : numberedEventsIn(events)) numbers.insert(data.at(kNumberKey).get<int>());
+  for (const auto& event : events) {
+    const auto& data = event.at("data");
+    if (data.contains(kNumberKey)) numbers.insert(data[kNumberKey].get<int>());
+  }
   return numbers;
 }
 
 IngestService::Events metaEventsIn(const IngestService::Events& events,
                                    const std::string& subtype) {
-  return dataWhere(events, [&](const nlohmann::json& data) {
-    return !data.contains(kNumberKey) && data.value("event.subtype", "") == subtype;
-  });
+  IngestService::Events found;
+  for (const auto& event : events) {
+    const auto& data = event.at("data");
+    if (!data.contains(kNumberKey) && data.value("event.subtype", "") == subtype) {
+      found.push_back(data);
+    }
+  }
+  return found;
 }
 
 bool delivered(const IngestService& service, const std::set<int>& numbers) {

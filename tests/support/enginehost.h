@@ -54,11 +54,13 @@ class EngineHost {
   IngestInstance* handle_ = nullptr;
 };
 
+/// Throws unless `result`, which `step` gave, is 0.
+void requireSuccess(int result, const std::string& step);
+
 /// An event that passes the built-in validation.
 std::string numberedEvent(int number);
 
-/// The numbered events among `events`: the "data" of each.
-IngestService::Events numberedEventsIn(const IngestService::Events& events);
+/// Of the numbered events among `events`.
 std::set<int> numbersIn(const IngestService::Events& events);
 
 /// The "data" of the engine's own events of one subtype, such as "init".

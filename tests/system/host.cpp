@@ -2,31 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <utility>
 
 #include "core/json/utils.h"
-#include "core/types/core_types.h"
 #include "core/utils/guid.h"
 #include "host/http/callbacks.h"
-#include "ingest/session/configkey.h"
 
 namespace velmora::test {
 namespace {
 
 constexpr std::size_t kMostFiller = 600;
 
-void require(int result) {
-  if (result != 0) throw std::runtime_error("the engine gave " + std::to_string(result));
-}
+}  // namespace
 
-void configure(const char* configGuid) {
-  require(velmora_setIngestConfig(configGuid, static_cast<int>(Environment::Prod), "project", "key",
-                                  static_cast<int>(SourceType::Host),
-                                  static_cast<int>(SourceCategory::Desktop),
-                                  static_cast<int>(Consent::True)));
-
+Host::Host(const std::string& configGuid) : engine_(configGuid) {
   const std::pair<ConfigKey, std::string> settings[] = {
+      {ConfigKey::Consent, R"("true")"},
       {ConfigKey::BatchSize, std::to_string(kBatchSize)},
       {ConfigKey::EventFileRotationSize, std::to_string(kPartSize)},
       {ConfigKey::InvalidEventFileRotationSize, std::to_string(kPartSize)},
@@ -35,36 +26,29 @@ void configure(const char* configGuid) {
       {ConfigKey::RetryInterval, "[2,5]"},
       {ConfigKey::NetworkPollInterval, "10"},
   };
-  for (const auto& [key, value] : settings) {
-    require(velmora_setConfig(configGuid, static_cast<int>(key), value.c_str()));
-  }
-}
+  for (const auto& [key, value] : settings) engine_.set(key, value);
 
-}  // namespace
-
-Host::Host(const std::string& configGuid) {
   host::registerHttpCallbacksOnce();
-  configure(configGuid.c_str());
-  require(velmora_ingest_start(configGuid.c_str(), nullptr, nullptr, &instance_));
-  require(velmora_setAccessToken(kAccessToken));
+  engine_.start();
+  requireSuccess(velmora_setAccessToken(kAccessToken), "velmora_setAccessToken");
 }
 
 Host::~Host() {
-  EXPECT_EQ(velmora_ingest_stop_v2(instance_), 0);
+  EXPECT_EQ(velmora_ingest_stop_v2(engine_.handle()), 0);
   EXPECT_EQ(velmora_exit(), 0);
   EXPECT_EQ(velmora_offline(), 0);
 }
 
-void Host::goOnline() { require(velmora_online()); }
+void Host::goOnline() { requireSuccess(velmora_online(), "velmora_online"); }
 
-void Host::goOffline() { require(velmora_offline()); }
+void Host::goOffline() { requireSuccess(velmora_offline(), "velmora_offline"); }
 
 Submission Host::submit(Dice& dice, bool batch) {
   std::string id = generateGuid();
   const std::string json =
       stringMapToJson({{kIdKey, id}, {"event.url", std::string(dice.below(kMostFiller), 'x')}});
   return {std::move(id),
-          velmora_ingest_submitEvent(instance_, json.c_str(), batch, dice.oneIn(2), true)};
+          velmora_ingest_submitEvent(engine_.handle(), json.c_str(), batch, dice.oneIn(2), true)};
 }
 
 }  // namespace velmora::test

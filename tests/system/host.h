@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "ingest/session/velmora.h"
+#include "tests/support/enginehost.h"
 #include "tests/system/dice.h"
 
 namespace velmora::test {
@@ -31,9 +31,6 @@ class Host {
   explicit Host(const std::string& configGuid);
   ~Host();
 
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
-
   void goOnline();
   void goOffline();
 
@@ -41,7 +38,7 @@ class Host {
   Submission submit(Dice& dice, bool batch = true);
 
  private:
-  IngestInstance* instance_ = nullptr;
+  EngineHost engine_;
 };
 
 }  // namespace velmora::test

@@ -1,7 +1,6 @@
-#include <zlib.h>
-
 #include <set>
 
+#include "ingest/main/gzip.h"
 #include "tests/host/http/clienttest.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/waiting.h"
@@ -18,18 +17,10 @@ using testing::IsEmpty;
 
 using StandInTest = HttpClientTest;
 
-std::string gzip(const std::string& text) {
-  const test::TempDir folder;
-  const auto path = folder.path() / "text.gz";
-  gzFile file = gzopen(path.string().c_str(), "wb");
-  gzputs(file, text.c_str());
-  gzclose(file);
-  return test::readFile(path);
-}
-
 TEST_F(StandInTest, AcceptsOnlyAWellFormedBatchWithAKey) {
   const std::string batch = R"({"events":[{"a":"é"},{"b":2}]})";
-  http::Request request{kIngestUrl, http::Verb::Post, {{"content-encoding", "gzip"}}, gzip(batch)};
+  http::Request request{
+      kIngestUrl, http::Verb::Post, {{"content-encoding", "gzip"}}, gzipCompress(batch)};
   EXPECT_EQ(perform(request).status, 403);
   EXPECT_EQ(post(R"({"events":[{})").status, 400);
   request.headers["x-api-key"] = "key";

@@ -225,8 +225,9 @@ TEST(CInterfaceTest, TheLatestValuesStayInForceWhenThreadsSetThemAtOnce) {
   std::vector<std::jthread> threads;
   for (const ConfigKey key : {ConfigKey::IdentityProdTtl, ConfigKey::PermissionProdTtl}) {
     threads.emplace_back([key] {
-      for (int ttl = 1; ttl <= 20; ++ttl)
+      for (int ttl = 1; ttl <= 20; ++ttl) {
         EXPECT_EQ(setConfig(nullptr, key, std::to_string(ttl)), 0);
+      }
     });
   }
   threads.clear();
