@@ -248,6 +248,11 @@ TEST_F(HostTest, DiscardsTheEventsOfAUserWhoIsNotToBeTracked) {
   EXPECT_EQ(arrived().count("unwanted"), 0u);
 }
 
+TEST_F(HostTest, RefusesTheEventsOfAUserWithoutConsent) {
+  ASSERT_EQ(start({.consent = PVConsentFalse, .auth = 1}), PVResultOk);
+  EXPECT_TRUE(eventually([&] { return library.submit("unwanted") == PVResultOptOut; }));
+}
+
 TEST_F(HostTest, KeepsItsEventsFromAServerWithABadCertificate) {
   const auto failures = [] {
     const std::string log = engineLog();

@@ -5,8 +5,10 @@
 
 #include "core/concurrency/executors.h"
 #include "core/utils/lifetime.h"
+#include "tests/host/http/allocationlimit.h"
 #include "tests/host/http/clienttest.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/waiting.h"
 
 namespace velmora::host {
@@ -25,6 +27,14 @@ TEST_F(HttpClientTest, KeepsCredentialsFromAnotherOrigin) {
     EXPECT_FALSE(headers.contains("x-api-key"));
     EXPECT_EQ(headers.at("content-type"), "application/json");
   }
+}
+
+TEST_F(HttpClientTest, TellsOnceOfABodyThatDoesNotFitIntoMemory) {
+  service.answerNext({test::Reply(200).withBody(std::string(3 << 20, 'x'))});
+  const test::LogCapture log;
+  const test::AllocationLimit limit(1 << 20);
+  post();
+  EXPECT_EQ(log.count("Memory allocation fails!"), 1u);
 }
 
 /// Exits while a task sends two requests, as soon as the file that its argument names is there.
