@@ -13,8 +13,8 @@ PVEventCache& PVEventCache::instance() {
 }
 
 void PVEventCache::closeAtExit() {
-  // Also when work was cut off, as it is by any request in flight: these events exist nowhere
-  // else, and all that a submission changes is behind a lock that notices an ended owner.
+  // Even if work was cut off, as on Windows it is by any request in flight: these events exist
+  // nowhere else, and what a submission changes is behind locks that notice an ended owner.
   static const AtExit close([] { instance().closeAll(); });
 }
 
