@@ -102,8 +102,8 @@ TEST_F(IdentityManagerTest, AsksEachServiceOnceAndTellsItsOwner) {
 
   manager.setAccessToken("ann");
   EXPECT_TRUE(manager.hasAccessToken());
-  EXPECT_EQ(fetchInfo(true), std::errc::operation_in_progress);
   EXPECT_FALSE(manager.isAllowed());
+  EXPECT_EQ(fetchInfo(true), std::errc::operation_in_progress);
   EXPECT_TRUE(eventually([&] { return !fetchInfo(true); }));
   EXPECT_THAT(heard(4), ElementsAre("no profile", "profile ann", "ready",
                                     meta("OKA", {}, R"({"account_type":"type1"})")));
