@@ -114,6 +114,40 @@ TEST_F(TransferTest, EndsOnceWhateverTheHostMakesOfACancellation) {
   EXPECT_EQ(log.count("Cancellation rejected; no completion callback received; request=42"), 1u);
 }
 
+TEST_F(TransferTest, OnceEndedItOnlyLogsWhatComesLate) {
+  ASSERT_FALSE(transfer->perform());
+  host().status(204);
+  host().complete();
+  log.clear();
+
+  // The host has let go of the request, so the late events come straight to the responder side.
+  transfer->cancel();
+  transfer->onError(HttpErrorCode::retriable, "late");
+  transfer->onCancellation();
+  transfer->onCompletion();
+
+  EXPECT_THAT(heard, ElementsAre("completed 204"));
+  EXPECT_THAT(cancelledIds, IsEmpty());
+  const auto summary = [](const char* outcome) {
+    return testing::StartsWith(std::string("info: transfer: Request ") + outcome +
+                               ". url=https://localhost/x, status=204 NoContent, reason=Why");
+  };
+  EXPECT_THAT(
+      log.lines(),
+      ElementsAre(
+          "info: transfer: Begin Cancelling request=42",
+          "info: transfer: End Cancelling request=42", summary("completed with error"),
+          "info: transfer: Begin Error-completion errorCode=velmora_http_error:5 errorMsg=late "
+          "request=42",
+          "info: transfer: End Error-completion errorCode=velmora_http_error:5 errorMsg=late "
+          "request=42",
+          summary("is cancelled"),
+          "info: transfer: Cancel-completion rejected; callbacks in progress or already "
+          "completed; request=42",
+          summary("completed sucessfully"),
+          "info: transfer: Normal-completion rejected; already completed; request=42"));
+}
+
 TEST_F(TransferTest, IsCancelledWithoutTheHostBeforeItIsPerformed) {
   transfer->cancel();
   ASSERT_FALSE(transfer->perform());
