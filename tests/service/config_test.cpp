@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,64 @@ using testing::IsEmpty;
 template <typename Config>
 void set(Config& config, std::string_view path, std::string_view value) {
   EXPECT_FALSE(config.overwriteWith(pathToJson(path, value))) << path;
+}
+
+// Hosts rely on these values. Applied to a record fresh from the constructor, each document must
+// change nothing.
+TEST(ConfigTest, StartsFromTheBuiltInValues) {
+  session::Config session;
+  ASSERT_FALSE(session.overwriteWith(R"({"reserved": {
+    "network": {"pollInterval": 30000},
+    "log": {"prefix": "velmora", "level": "info"},
+    "error": {"retryInterval": [30000, 60000, 300000, 900000]},
+    "filerotation": {"logFileRotationSize": 104857600, "logFileRetentionPeriod": 7776000000,
+                     "logFolderSize": 1073741824},
+    "permission": {"endpoint": {"stage": {"ttl": 86400000}, "prod": {"ttl": 86400000}}},
+    "identity": {"endpoint": {"stage": {"ttl": 86400000}, "prod": {"ttl": 86400000}},
+                 "accountTypeAllowList": ["type1", "type2", "type2e", "type3"]},
+    "feedback": {"legacy": {"policy": {"stage": {"ttl": 86400000}, "prod": {"ttl": 86400000}},
+                            "localization": {"stage": {"ttl": 86400000},
+                                             "prod": {"ttl": 86400000}}}},
+    "config": {"urn": "", "ttl": 86400000}}})"));
+  EXPECT_EQ(session, session::Config());
+  EXPECT_THAT(session.identity.accountTypeDomainAllowList, testing::SizeIs(1));
+  for (const auto& services : {session.permission.endpoint, session.identity.endpoint}) {
+    EXPECT_THAT(services, testing::SizeIs(2));
+  }
+
+  ingest::Config ingest;
+  ASSERT_FALSE(ingest.overwriteWith(R"({
+    "setup": {"ingest": {"project": "unknown-project-key", "apiKey": "missing-cli-tag",
+                         "environment": "stage", "sourceType": "component",
+                         "sourceCategory": "UNKNOWN", "consent": "default"}},
+    "reserved": {
+      "validation": {"flag": true},
+      "security": {"encryptionEnabled": true},
+      "event": {"batchSize": 50, "batchInterval": 30000, "pauseInterval": 300000,
+                "orphanInstanceEnabled": true, "flushOnStopEnabled": false,
+                "metaEventEnabled": true},
+      "filerotation": {"eventFileRotationSize": 10485760, "invalidEventFileRotationSize": 10485760,
+                       "eventFileRetentionPeriod": 31536000000,
+                       "invalidEventFileRetentionPeriod": 31536000000,
+                       "eventFolderSize": 10737418240, "invalidEventFolderSize": 10737418240},
+      "heartbeat": {"enabled": true, "urn": "", "interval": 43200000},
+      "profiler": {"cpuSampleInterval": 3600000, "cpuSampleCount": 12,
+                   "memorySampleInterval": 3600000, "memorySampleCount": 12},
+      "config": {"urn": "", "ttl": 86400000}}})"));
+  EXPECT_EQ(ingest, ingest::Config());
+  EXPECT_THAT(ingest.event.standardKeyPrefixes,
+              ElementsAre("context.", "env.", "event.", "exp.", "source.", "user.", "entity."));
+
+  const auto rule = [](const char* pattern, const char* defaultValue) {
+    return ingest::ValidationRule{true, Pattern(pattern), defaultValue};
+  };
+  EXPECT_EQ(ingest.validation.rules,
+            (std::map<std::string, ingest::ValidationRule>{
+                {"event.workflow", rule(".*", "Unknown")},
+                {"event.category", rule("^(DESKTOP|WEB|MOBILE|SERVICE|UNKNOWN)$", "UNKNOWN")},
+                {"event.subcategory", rule(R"(^(?:[A-Z][^\s]*\s*)+$)", "Unknown")},
+                {"event.type", rule("^[a-z]+$", "unknown")},
+                {"event.subtype", rule("^[a-z0-9-]+$", "unknown")}}));
 }
 
 TEST(ConfigTest, ReadsEverySessionKey) {
