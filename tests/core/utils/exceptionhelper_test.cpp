@@ -41,6 +41,40 @@ TEST(ExceptionHelperTest, EveryBarrierLogsAndClassifiesWhatIsThrown) {
   }
 }
 
+/// A logger that fails at every line.
+struct BrokenLogger : Logger {
+  BrokenLogger() : Logger(LogLevel::Trace) {}
+  void log(LogLevel, const char*, const SourceSite&, std::string_view) override {
+    throw std::runtime_error("disk gone");
+  }
+};
+
+TEST(ExceptionHelperTest, GivesTheSameCodesWhateverBecomesOfTheLogLine) {
+  const auto classify = [] {
+    const auto invalid = [] { throw makeVelmoraError(ErrorCode::invalid_argument); };
+    const auto unknown = [] { throw 7; };
+    std::vector<int> codes = {exceptionToVelmoraError(invalid), exceptionToVelmoraError(unknown),
+                              exceptionSafeWrapper(-1, [&] { return invalid(), 0; })};
+    exceptionSafeWrapper(invalid);
+    try {
+      invalid();
+    } catch (...) {
+      codes.push_back(currentExceptionToError("pipeline", {VELMORA_HERE}).value());
+    }
+    return codes;
+  };
+  const std::vector<int> expected = {4, 1, -1, 4};
+
+  EXPECT_EQ(classify(), expected);
+  {
+    const test::LogCapture log(LogLevel::Always);
+    EXPECT_EQ(classify(), expected);
+    EXPECT_THAT(log.lines(), testing::IsEmpty());
+  }
+  const LoggerGuard broken(std::make_unique<BrokenLogger>());
+  EXPECT_EQ(classify(), expected);
+}
+
 TEST(ExceptionHelperTest, ABodyThatReturnsIsASuccess) {
   EXPECT_EQ(exceptionToVelmoraError([] { return 9; }), 0);
   EXPECT_EQ(exceptionSafeWrapper(-1, [] { return 9; }), 9);
