@@ -39,8 +39,12 @@ std::optional<std::string> findHome() {
   return found->pw_dir;
 }
 
+/// A relative folder in `variable` is ignored: it would move with the host's current folder, and
+/// the events of an earlier process with it.
 std::optional<Path> findUserFolder(const char* variable, std::string_view placeInHome) {
-  if (const auto folder = getEnvironmentVariable(variable)) return Path(*folder);
+  if (const auto folder = getEnvironmentVariable(variable); folder && folder->starts_with('/')) {
+    return Path(*folder);
+  }
   if (const auto home = findHome()) return Path(*home) / placeInHome;
   return std::nullopt;
 }

@@ -20,12 +20,16 @@ TEST(NativeFilesystemTest, FallsBackToTheUsersOwnFolders) {
   const Path home(sandbox.native());
   EXPECT_EQ(Filesystem::getAppDataDirectory(false), home / "data/com.orvik.velmora");
 
-  test::setEnvironmentVariable("XDG_DATA_HOME", "");
-  EXPECT_EQ(Filesystem::getAppDataDirectory(false), home / ".local/share/com.orvik.velmora");
+  for (const char* ignored : {"", "data"}) {
+    test::setEnvironmentVariable("XDG_DATA_HOME", ignored);
+    EXPECT_EQ(Filesystem::getAppDataDirectory(false), home / ".local/share/com.orvik.velmora");
+  }
   test::setEnvironmentVariable("TMPDIR", "");
   EXPECT_EQ(Filesystem::getTempDirectory(), home / "cache");
-  test::setEnvironmentVariable("XDG_CACHE_HOME", "");
-  EXPECT_EQ(Filesystem::getTempDirectory(), home / ".cache");
+  for (const char* ignored : {"", "cache"}) {
+    test::setEnvironmentVariable("XDG_CACHE_HOME", ignored);
+    EXPECT_EQ(Filesystem::getTempDirectory(), home / ".cache");
+  }
 
   test::redirectUserFolders(sandbox);
 }
