@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
 #include <thread>
 
 #include "core/network/onlineflag.h"
@@ -125,6 +126,13 @@ TEST(NetworkTest, TheDefaultMonitorFollowsTheSystem) {
   EXPECT_EQ(monitor->getPollInterval(), 30s);
   monitor->start();
   EXPECT_EQ(monitor->getNetworkState(), probeNetwork());
+}
+
+TEST(NetworkTest, NamesEachStateAndNoOther) {
+  std::ostringstream out;
+  out << Offline << ' ' << Online << ' ' << static_cast<NetworkState>(2) << ' '
+      << static_cast<NetworkState>(-1);
+  EXPECT_EQ(out.str(), "offline online (unknown) (unknown)");
 }
 
 TEST(NetworkTest, TheOnlineFlagBeginsClearAndGivesItsPreviousValue) {
