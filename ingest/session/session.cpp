@@ -70,8 +70,6 @@ Session::Session()
                sessionGuid_.c_str());
   loggerGuard_->start();
   networkMonitor_->setStateChangeCallback(std::bind_front(&Session::onNetworkStateChange, this));
-  // The provider fetched before the monitor existed, maybe with a poll interval set in advance.
-  onConfigChanged();
   configProvider_.start();
 }
 
