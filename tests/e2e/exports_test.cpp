@@ -194,10 +194,13 @@ TEST_F(HostTest, EchoesAcceptedEventsToTheHostLogWhateverTheirColumnsHold) {
   }
   record = {.eventType = "Refused"};
   EXPECT_EQ(library.PVSubmitEvent(&record), PVResultInvalidEventFormat);
+  ASSERT_EQ(library.PVSetVelmoraOnline(), PVResultOk);
 
   const std::string session = library.PVGetVelmoraSessionGUID();
   const std::string log = readFile(hostLogFolder() / (session + "_MY_APP_PexaVelmoraLog.log"));
-  EXPECT_THAT(log, HasSubstr(R"(Common Data: {"a":"b"})"));
+  // Once for each time that it went online.
+  const std::string commonData = R"(Common Data: {"a":"b"})";
+  EXPECT_THAT(log.substr(log.find(commonData) + 1), HasSubstr(commonData));
   EXPECT_THAT(log, HasSubstr(R"(        "n": 1)"));
   EXPECT_THAT(log, HasSubstr(R"("custom.xx.xxx": "not JSON")"));
   EXPECT_THAT(log, HasSubstr(R"("custom.xx.xxx": "[[[)"));
