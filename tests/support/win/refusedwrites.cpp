@@ -3,40 +3,67 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
 // Under Wine this is a Linux process, so it can ask that kernel for the limit which Windows lacks.
+// It enters the kernel the way a Linux process of its own width does: a 32-bit one has no way in to
+// the 64-bit calls.
 
 namespace velmora::test {
 namespace {
 
-// The numbers and structures of Linux on x86-64.
-enum class LinuxCall : std::intptr_t { SignalAction = 13, GetLimit = 97, SetLimit = 160 };
+struct LinuxCalls {
+  std::intptr_t signalAction;
+  std::intptr_t resourceLimit;
+};
+#if defined(__x86_64__)
+constexpr LinuxCalls kLinuxCalls{.signalAction = 13, .resourceLimit = 302};
+#elif defined(__i386__)
+constexpr LinuxCalls kLinuxCalls{.signalAction = 174, .resourceLimit = 340};
+#else
+#error "RefusedWrites knows the Linux calls of x86 alone"
+#endif
+
 constexpr std::intptr_t kFileSizeLimit = 1;
 constexpr std::intptr_t kFileSizeSignal = 25;
 
+// The kernel's structures. Its `unsigned long` is as wide as a pointer, on either width.
 struct Limit {
   std::uint64_t current;
   std::uint64_t most;
 };
 
 struct IgnoreSignal {
-  std::uint64_t handler = 1;
-  std::uint64_t flagsRestorerAndMask[3] = {};
+  std::uintptr_t handler = 1;
+  std::uintptr_t flags = 0;
+  std::uintptr_t restorer = 0;
+  std::uintptr_t mask[sizeof(std::uint64_t) / sizeof(std::uintptr_t)] = {};
 };
 
-void callLinux([[maybe_unused]] LinuxCall call, [[maybe_unused]] std::intptr_t subject,
-               [[maybe_unused]] void* data) {
-  std::intptr_t result = -1;
-#ifdef __x86_64__
-  // The last two arguments are for SignalAction: no old action, and the size of a signal mask.
-  asm volatile("xor %%edx, %%edx; mov $8, %%r10d; syscall"
-               : "=a"(result)
-               : "a"(call), "D"(subject), "S"(data)
-               : "rcx", "rdx", "r10", "r11", "cc", "memory");
+std::intptr_t word(const void* pointer) { return reinterpret_cast<std::intptr_t>(pointer); }
+
+/// Makes the system call `number`, and throws, naming `what`, if the kernel refuses it.
+void callLinux(const char* what, std::intptr_t number, std::intptr_t first, std::intptr_t second,
+               std::intptr_t third, std::intptr_t fourth) {
+  std::intptr_t result = number;
+#if defined(__x86_64__)
+  register std::intptr_t fourthRegister asm("r10") = fourth;
+  asm volatile("syscall"
+               : "+a"(result)
+               : "D"(first), "S"(second), "d"(third), "r"(fourthRegister)
+               : "rcx", "r11", "cc", "memory");
+#else
+  asm volatile("int $0x80"
+               : "+a"(result)
+               : "b"(first), "c"(second), "d"(third), "S"(fourth)
+               : "cc", "memory");
 #endif
-  if (result != 0) throw std::runtime_error("cannot limit the size of files");
+  if (result != 0) {
+    throw std::runtime_error("the Linux kernel refused to " + std::string(what) + ": call " +
+                             std::to_string(number) + " gave error " + std::to_string(-result));
+  }
 }
 
 }  // namespace
@@ -44,7 +71,7 @@ void callLinux([[maybe_unused]] LinuxCall call, [[maybe_unused]] std::intptr_t s
 bool RefusedWrites::isPossible() {
   using GetHostVersion = void (*)(const char** system, const char** release);
   const FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_host_version");
-  if (!found || sizeof(void*) != sizeof(std::uint64_t)) return false;
+  if (!found) return false;
 
   const char* system = "";
   reinterpret_cast<GetHostVersion>(reinterpret_cast<void (*)()>(found))(&system, nullptr);
@@ -54,13 +81,18 @@ bool RefusedWrites::isPossible() {
 std::uint64_t RefusedWrites::limitFileSize(std::uint64_t size) {
   if (!isPossible()) throw std::logic_error("writes cannot be refused here");
 
-  IgnoreSignal ignore;
-  callLinux(LinuxCall::SignalAction, kFileSizeSignal, &ignore);
+  // No old action is asked for, and the last argument is the size of the kernel's signal mask.
+  const IgnoreSignal ignore;
+  callLinux("ignore the signal for a file too large", kLinuxCalls.signalAction, kFileSizeSignal,
+            word(&ignore), 0, sizeof ignore.mask);
 
+  // The limits of this process are read, then written back with a new soft one.
   Limit limit{};
-  callLinux(LinuxCall::GetLimit, kFileSizeLimit, &limit);
+  callLinux("read the limit on the size of files", kLinuxCalls.resourceLimit, 0, kFileSizeLimit, 0,
+            word(&limit));
   const std::uint64_t previous = std::exchange(limit.current, size);
-  callLinux(LinuxCall::SetLimit, kFileSizeLimit, &limit);
+  callLinux("limit the size of files", kLinuxCalls.resourceLimit, 0, kFileSizeLimit, word(&limit),
+            0);
   return previous;
 }
 
