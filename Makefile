@@ -7,7 +7,7 @@ NATIVE_PACKAGES := g++ cmake ninja-build libboost-filesystem-dev libboost-regex-
   python3 openssl
 CROSS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
   googletest xz-utils
-WINE_PACKAGES := wine wine64
+WINE_PACKAGES := wine wine64 wine32:i386
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
 
@@ -30,6 +30,7 @@ test: build
 	scripts/check-package.sh release $(CROSS_PRESETS)
 	ctest --preset release -j $(JOBS)
 	@scripts/install-packages.sh $(WINE_PACKAGES)
+	ctest --preset win32 -j $(JOBS)
 	ctest --preset win64 -j $(JOBS)
 
 sanitize: asan tsan

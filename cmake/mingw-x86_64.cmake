@@ -1,3 +1,3 @@
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(velmora_wine_architecture win64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${velmora_root}/scripts/wine.sh)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs those of the named Debian packages that the machine lacks.
+# Installs those of the named Debian packages that the machine lacks. A package named with an
+# architecture, such as wine32:i386, first adds that architecture if dpkg does not know it yet.
 set -euo pipefail
 
 missing=()
@@ -11,6 +12,16 @@ done
 
 as_root=()
 ((EUID == 0)) || as_root=(sudo)
+
+known=$(dpkg --print-architecture; dpkg --print-foreign-architectures)
+for package in "${missing[@]}"; do
+  [[ $package == *:* ]] || continue
+  architecture=${package##*:}
+  grep -qx "$architecture" <<<"$known" && continue
+  echo "Adding the $architecture architecture"
+  "${as_root[@]}" dpkg --add-architecture "$architecture"
+  known+=$'\n'$architecture
+done
 
 echo "Installing ${missing[*]}"
 # An unrelated package source that is down must not stop us; the install fails if it mattered.
